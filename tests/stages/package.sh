@@ -183,7 +183,13 @@ expect_contains "the page names the installed example profile" "$text" \
     "/usr/share/doc/pellmark/examples/win.ini"
 
 section "lintian"
-lintian_out=$(lintian "$deb" 2>/dev/null)
+# Status 1 means tags at the failing level (the E: lines below); 2 and above, lintian itself
+# failed. It warns on stderr when run as root.
+lintian_out=$(lintian "$deb" 2>"$work/lintian.err")
+status=$?
+if [ "$status" -gt 1 ]; then
+    fail "lintian did not run (status $status): $(grep -v 'root privileges' "$work/lintian.err" | head -n 3)"
+fi
 errors=$(grep '^E:' <<<"$lintian_out")
 expect_eq "lintian: no errors" "" "$errors"
 # Each warning lintian still gives must be named, with its reason, in the README.
