@@ -13,7 +13,7 @@
 
 namespace {
 
-const char OPTION_LIST_MARKER[] = "@PELLMARK_OPTION_LIST@";
+const char OPTION_LIST_MARKER[] = "@PELLMARK_OPTION_LIST@\n";
 const int CODE_FORM_ID = 14;  // the form_id option lists the paper forms
 const int CODE_SOURCE = 24;   // the source option lists the paper sources
 const size_t LINE_SIZE = 1024;
@@ -151,8 +151,7 @@ int WritePage(FILE *in, FILE *out) {
     while (fgets(line, sizeof line, in)) {
         size_t length = strlen(line);
         bool whole = length > 0 && line[length - 1] == '\n';
-        if (line_start && whole && strncmp(line, OPTION_LIST_MARKER, length - 1) == 0 &&
-            length - 1 == strlen(OPTION_LIST_MARKER)) {
+        if (line_start && strcmp(line, OPTION_LIST_MARKER) == 0) {
             if (!PutOptionList(out)) return 0;
             markers++;
         } else {
