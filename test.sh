@@ -2,7 +2,7 @@
 # Installs what is missing, builds Pellmark, and runs every test: the unit, contract and
 # end-to-end tests in a plain build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the further stages under tests/stages/ (the Windows build
-# under Wine, valgrind, fuzzing), each in its own step.
+# under Wine, valgrind, fuzzing, the Debian package), each in its own step.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$here"
