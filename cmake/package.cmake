@@ -30,13 +30,14 @@ add_custom_command(
 add_custom_target(pellmark_man ALL DEPENDS ${PELLMARK_MAN_DIR}/pellmark.1.gz)
 
 # Debian wants a changelog in every package's documentation folder.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PELLMARK_MAN_DIR}/changelog @ONLY)
+set(PELLMARK_DOC_DIR ${CMAKE_CURRENT_BINARY_DIR}/doc)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${PELLMARK_DOC_DIR}/changelog @ONLY)
 add_custom_command(
-  OUTPUT ${PELLMARK_MAN_DIR}/changelog.gz
-  COMMAND ${GZIP_PROGRAM} -9nkf ${PELLMARK_MAN_DIR}/changelog
-  DEPENDS ${PELLMARK_MAN_DIR}/changelog
+  OUTPUT ${PELLMARK_DOC_DIR}/changelog.gz
+  COMMAND ${GZIP_PROGRAM} -9nkf ${PELLMARK_DOC_DIR}/changelog
+  DEPENDS ${PELLMARK_DOC_DIR}/changelog
   VERBATIM)
-add_custom_target(pellmark_changelog ALL DEPENDS ${PELLMARK_MAN_DIR}/changelog.gz)
+add_custom_target(pellmark_changelog ALL DEPENDS ${PELLMARK_DOC_DIR}/changelog.gz)
 
 install(TARGETS pellmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (--strip, and the package) also drops the compiler's notes, as Debian's
@@ -48,7 +49,7 @@ install(CODE "
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 install(FILES ${PELLMARK_MAN_DIR}/pellmark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md docs/copyright ${PELLMARK_MAN_DIR}/changelog.gz
+install(FILES README.md docs/copyright ${PELLMARK_DOC_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/examples/win.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
