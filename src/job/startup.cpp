@@ -35,8 +35,29 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     return 0;
 }
 
-// Owns the run's one PrintJob, initialised once and never reset. An argument beginning with
-// "-" or "/" is an option (its own storage, without that character, goes to the parser);
+// True when a command-line argument is an option. "-" always begins one. "/" begins one on
+// Windows; elsewhere "/" is also how an absolute path begins, so there it begins an option
+// only when the text after it, up to its first "=" or its end, is made of ASCII letters,
+// digits and underscores ("/copies=2", "/raw", "/"); "/home/ann/r.txt" and "/tmp/a b" name
+// report files.
+bool IsOptionArgument(const char *argument) {
+    if (argument[0] == '-') return true;
+    if (argument[0] != '/') return false;
+#if defined(_WIN32)
+    return true;
+#else
+    for (const char *p = argument + 1; *p && *p != '='; ++p) {
+        char c = *p;
+        bool word =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        if (!word) return false;
+    }
+    return true;
+#endif
+}
+
+// Owns the run's one PrintJob, initialised once and never reset. An option argument (see
+// IsOptionArgument) goes to the parser in its own storage, without its first character;
 // every other argument, the empty one included, names a report file that is printed and
 // then disposed of. A report that fails does not stop the loop.
 void ProcessArguments(char **arguments, int count) {
@@ -44,7 +65,7 @@ void ProcessArguments(char **arguments, int count) {
     InitPrintJob(&job);
     for (int i = 1; i < count; i++) {
         char *argument = arguments[i];
-        if (argument[0] == '-' || argument[0] == '/') {
+        if (IsOptionArgument(argument)) {
             ParseOption(&job, argument + 1);
             continue;
         }

@@ -7,6 +7,8 @@
 extern HINSTANCE app_instance;
 extern DWORD platform_id;  // dwPlatformId of GetVersionExA: 0 is Win32s
 
+// True when a command-line argument is an option rather than a report file name.
+bool IsOptionArgument(const char *argument);
 // Walks the argument vector (`count` elements, the first the program itself).
 void ProcessArguments(char **arguments, int count);
 // Applies the disposition to the report just printed.

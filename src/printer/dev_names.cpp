@@ -35,3 +35,34 @@ bool ReadChosenPrinter(HGLOBAL names, ChosenPrinter *chosen) {
     GlobalUnlock(names);
     return ok;
 }
+
+HGLOBAL MakeDevNames(const char *driver, const char *device, const char *port) {
+    const char *texts[3] = {driver, device, port};
+    size_t lengths[3], size = sizeof(DEVNAMES);
+    for (int i = 0; i < 3; ++i) {
+        lengths[i] = strlen(texts[i]) + 1;
+        size += lengths[i];
+    }
+    // Every offset, the last one included, must fit a WORD.
+    if (size - lengths[2] > 0xFFFF) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    char *base = block ? (char *)GlobalLock(block) : nullptr;
+    if (!base) {
+        if (block) GlobalFree(block);
+        return nullptr;
+    }
+    WORD offsets[3];
+    size_t at = sizeof(DEVNAMES);
+    for (int i = 0; i < 3; ++i) {
+        offsets[i] = (WORD)at;
+        memcpy(base + at, texts[i], lengths[i]);
+        at += lengths[i];
+    }
+    DEVNAMES *names = (DEVNAMES *)base;
+    names->wDriverOffset = offsets[0];
+    names->wDeviceOffset = offsets[1];
+    names->wOutputOffset = offsets[2];
+    names->wDefault = 0;
+    GlobalUnlock(block);
+    return block;
+}

@@ -85,3 +85,17 @@ void EditDevMode(const PrintJob *job, DEVMODEA *devmode) {
     ApplyPaperForm(job, devmode);
     ApplyLaterLayoutFields(job, devmode);
 }
+
+void TakeDialogCopies(DEVMODEA *devmode, WORD copies, DWORD flags) {
+    if ((flags & PD_USEDEVMODECOPIESANDCOLLATE) || copies == 0) return;
+    if (copies != 1 || (devmode->dmFields & DM_COPIES)) {
+        devmode->dmCopies = ClampToShort(copies);
+        devmode->dmFields |= DM_COPIES;
+    }
+    if (devmode->dmSpecVersion <= DEVMODE_VERSION_31) return;
+    bool collate = (flags & PD_COLLATE) != 0;
+    if (collate || (devmode->dmFields & DM_COLLATE)) {
+        devmode->dmCollate = collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+        devmode->dmFields |= DM_COLLATE;
+    }
+}

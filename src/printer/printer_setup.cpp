@@ -36,12 +36,21 @@ static char *CutPrinterName(PrintJob *job) {
     return name;
 }
 
-// Shows the device mode to the user in the print dialog. The block is unlocked while the
-// dialog owns it and locked again afterwards; the dialog may hand back another block and
-// names the printer the user chose in hDevNames. Result: false when the user cancelled or
-// the dialog failed. Either way the blocks the dialog hands back stay in `setup` for the
-// caller to free.
-static bool RunPrintDialog(PrinterSetup *setup) {
+// Names the job's printer for the dialog, so that it starts there on both roads, also when
+// the printer gave no device mode; the Win32s road names its driver and port too. Null when
+// memory is short: the dialog then starts where its device mode (or the system) says.
+static HGLOBAL JobPrinterNames(const PrinterSetup *setup) {
+    if (setup->win32s) return MakeDevNames(setup->driver, setup->printer, setup->port);
+    return MakeDevNames("WINSPOOL", setup->printer, "");
+}
+
+// Shows the device mode to the user in the print dialog, started on the job's printer. The
+// block is unlocked while the dialog owns it and locked again afterwards; the dialog may hand
+// back another block and names the printer the user chose in hDevNames. Copies start from
+// the job's count when there is no device mode, and the copies and collation chosen come back
+// into the device mode. Result: false when the user cancelled or the dialog failed. Either way
+// the blocks the dialog hands back stay in `setup` for the caller to free.
+static bool RunPrintDialog(const PrintJob *job, PrinterSetup *setup) {
     if (setup->devmode) GlobalUnlock(setup->block);
     setup->devmode = nullptr;
     PRINTDLGA dialog;
@@ -50,12 +59,17 @@ static bool RunPrintDialog(PrinterSetup *setup) {
     // out larger, and the dialog checks the size of the structure as this build has it.
     dialog.lStructSize = sizeof dialog;
     dialog.hDevMode = setup->block;
+    dialog.hDevNames = JobPrinterNames(setup);
     dialog.Flags = PD_NOSELECTION | PD_NOPAGENUMS;
+    int copies = job->copies;
+    dialog.nCopies = (WORD)(copies < 1 ? 1 : copies > 0xFFFF ? 0xFFFF : copies);
+    if (job->collate) dialog.Flags |= PD_COLLATE;
     BOOL chosen = PrintDlgA(&dialog);
     setup->block = dialog.hDevMode;
     setup->names = dialog.hDevNames;
     if (!chosen) return false;
     if (setup->block) setup->devmode = (DEVMODEA *)GlobalLock(setup->block);
+    if (setup->devmode) TakeDialogCopies(setup->devmode, dialog.nCopies, dialog.Flags);
     return true;
 }
 
@@ -108,7 +122,7 @@ BYTE SetupPrinter(PrintJob *job) {
         FetchSpoolerDevMode(job, &setup);
     }
     if (setup.devmode) EditDevMode(job, setup.devmode);
-    if (job->interactive && !RunPrintDialog(&setup)) {
+    if (job->interactive && !RunPrintDialog(job, &setup)) {
         FreeSetupMemory(&setup);
         job->printer_dc = nullptr;
         return 0;

@@ -31,7 +31,9 @@ std::string show(const Caps &c) {
 }  // namespace
 
 TEST(DeviceCaps, PaperOrientationAndResolutionGiveThePage) {
-    printing_env("caps", "Lp300=pdf,.,dpi=300\nWide=pdf,.,margins=0.5in:0:0.5in:1in\n");
+    printing_env("caps",
+                 "Lp300=pdf,.,dpi=300\nWide=pdf,.,margins=0.5in:0:0.5in:1in\n"
+                 "Line=raw,.\nLineM=raw,.,margins=0.25in\n");
     const short P = DMORIENT_PORTRAIT, L = DMORIENT_LANDSCAPE;
     const DWORD code = DM_PAPERSIZE | DM_ORIENTATION;
     const DWORD user = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION;
@@ -81,6 +83,14 @@ TEST(DeviceCaps, PaperOrientationAndResolutionGiveThePage) {
          "Wide",
          devmode_with(code, 1, 0, 0, L),
          {6600, 5100, 600, 300, 6000, 4500, 600}},
+        {"a raw line printer has no margins: Letter is 66 lines of 1/6 inch",
+         "Line",
+         devmode_with(code, 1, 0, 0, P),
+         {5100, 6600, 0, 0, 5100, 6600, 600}},
+        {"a raw printer's own margins still count",
+         "LineM",
+         devmode_with(code, 1, 0, 0, P),
+         {5100, 6600, 150, 150, 4800, 6300, 600}},
     };
     for (const Row &row : rows) {
         HDC dc = CreateDCA("WINSPOOL", row.printer, nullptr, &row.dm);

@@ -47,6 +47,11 @@ TEST(MessageBox, AnswersWithoutWaitingAndLeavesItsTextOnStderr) {
         {"OK box answers OK", "No printer", "Printer", MB_OK, IDOK, "Printer: No printer\n"},
         {"no caption is titled Error", "out of paper", nullptr, MB_OK, IDOK,
          "Error: out of paper\n"},
+        {"a system text's own CR LF is one line end", "The RPC server is unavailable.\r\n",
+         "Pellmark - Can't Open Printer", MB_OK, IDOK,
+         "Pellmark - Can't Open Printer: The RPC server is unavailable.\n"},
+        {"CR LF, CR and LF between lines each end one line; trailing ends collapse",
+         "one\r\ntwo\rthree\nfour\r\n\r\n", "Box", MB_OK, IDOK, "Box: one\ntwo\nthree\nfour\n"},
     };
     std::string dir = test_dir("message_box_rows");
     set_env("PELLMARK_TRACE", nullptr);

@@ -1,9 +1,12 @@
 // What the print dialog needs to know about printers, from the spooler's own tables.
 #include "comdlg/dialog_printers.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
+#include "cups/cups_client.h"
 #include "kernel/profile.h"
 #include "platform/windows_services.h"
 #include "spool/devmode_defaults.h"
@@ -30,10 +33,10 @@ bool dialog_printer_exists(const char *name) {
     return name[0] && registry_find(name, &printer, &error);
 }
 
-HGLOBAL dialog_default_devmode(const char *name) {
-    PrinterInfo printer;
-    DWORD error;
-    if (!registry_find(name, &printer, &error)) return nullptr;
+namespace {
+
+// A new movable, unlocked block holding the printer's default DEVMODE; null when memory is short.
+HGLOBAL devmode_block(const PrinterInfo &printer) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, (SIZE_T)PRINTER_DEVMODE_SIZE);
     DEVMODEA *devmode = block ? (DEVMODEA *)GlobalLock(block) : nullptr;
     if (!devmode) {
@@ -41,6 +44,83 @@ HGLOBAL dialog_default_devmode(const char *name) {
         return nullptr;
     }
     devmode_defaults(&printer, devmode);
+    GlobalUnlock(block);
+    return block;
+}
+
+// Copies the text at `offset` of a block of `size` bytes into `out`, cut to fit; empty when
+// the offset lies outside the block or the text has no terminator inside it.
+void copy_name(const char *base, SIZE_T size, WORD offset, char *out, size_t room) {
+    out[0] = 0;
+    if (offset < sizeof(DEVNAMES) || offset >= size) return;
+    size_t length = strnlen(base + offset, size - offset);
+    if (length == size - offset) return;
+    snprintf(out, room, "%.*s", (int)(length < room ? length : room - 1), base + offset);
+}
+
+}  // namespace
+
+HGLOBAL dialog_default_devmode(const char *name) {
+    PrinterInfo printer;
+    DWORD error;
+    if (!registry_find(name, &printer, &error)) return nullptr;
+    return devmode_block(printer);
+}
+
+HGLOBAL dialog_driver_devmode(const char *driver, const char *device, const char *port) {
+    char kind[16];
+    snprintf(kind, sizeof kind, "%.*s", (int)strcspn(driver, "."), driver);  // "pdf.drv"
+    PrinterDriver known = registry_driver_of(kind);
+    if (known == DRIVER_NONE || known == DRIVER_CUPS) return nullptr;
+    char entry[1200];
+    snprintf(entry, sizeof entry, "%s,%s", kind, port);
+    PrinterInfo printer;
+    memset(&printer, 0, sizeof printer);
+    if (!registry_parse_entry(entry, &printer)) return nullptr;
+    snprintf(printer.name, sizeof printer.name, "%s", device);
+    return devmode_block(printer);
+}
+
+bool dialog_printer_takes_paper(const char *name, int width_tenth, int length_tenth) {
+    PrinterInfo printer;
+    DWORD error;
+    if (!registry_find(name, &printer, &error) || printer.driver != DRIVER_CUPS) return true;
+    return cups_queue_has_media(printer.port, width_tenth * 10, length_tenth * 10) != 0;
+}
+
+void dialog_read_names(HGLOBAL block, DialogNames *names) {
+    memset(names, 0, sizeof *names);
+    SIZE_T size = block ? GlobalSize(block) : 0;
+    const char *base = size >= sizeof(DEVNAMES) ? (const char *)GlobalLock(block) : nullptr;
+    if (!base) return;
+    const DEVNAMES *header = (const DEVNAMES *)base;
+    copy_name(base, size, header->wDriverOffset, names->driver, sizeof names->driver);
+    copy_name(base, size, header->wDeviceOffset, names->device, sizeof names->device);
+    copy_name(base, size, header->wOutputOffset, names->port, sizeof names->port);
+    GlobalUnlock(block);
+}
+
+HGLOBAL dialog_make_names(const char *driver, const char *device, const char *port) {
+    size_t lengths[3] = {strlen(driver) + 1, strlen(device) + 1, strlen(port) + 1};
+    size_t size = sizeof(DEVNAMES) + lengths[0] + lengths[1] + lengths[2];
+    if (size - lengths[2] > 0xFFFF) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    char *base = block ? (char *)GlobalLock(block) : nullptr;
+    if (!base) {
+        if (block) GlobalFree(block);
+        return nullptr;
+    }
+    DEVNAMES *names = (DEVNAMES *)base;
+    size_t at = sizeof(DEVNAMES);
+    names->wDriverOffset = (WORD)at;
+    memcpy(base + at, driver, lengths[0]);
+    at += lengths[0];
+    names->wDeviceOffset = (WORD)at;
+    memcpy(base + at, device, lengths[1]);
+    at += lengths[1];
+    names->wOutputOffset = (WORD)at;
+    memcpy(base + at, port, lengths[2]);
+    names->wDefault = 0;
     GlobalUnlock(block);
     return block;
 }

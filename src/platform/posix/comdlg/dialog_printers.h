@@ -14,3 +14,23 @@ bool dialog_printer_exists(const char *name);
 // A new movable, unlocked block holding the printer's default DEVMODE; null when the printer
 // is unknown or memory is short.
 HGLOBAL dialog_default_devmode(const char *name);
+// The device mode of a printer the spooler does not know but a driver describes (the
+// Win32s road's "driver,port" entries, such as pdf.drv on a folder): the driver's defaults
+// for `device` on `port`. Null for the spooler's own driver name, an unknown driver, or when
+// memory is short.
+HGLOBAL dialog_driver_devmode(const char *driver, const char *device, const char *port);
+
+// Whether the printer takes paper of that size (tenths of a millimetre): file printers take
+// any; a CUPS queue takes what its media list names. A queue that cannot tell takes it.
+bool dialog_printer_takes_paper(const char *name, int width_tenth, int length_tenth);
+
+// The three names of a DEVNAMES block, each cut to its field; all empty when the block is
+// missing or malformed (offsets outside it, a text without its terminator).
+struct DialogNames {
+    char driver[64];
+    char device[128];
+    char port[256];
+};
+void dialog_read_names(HGLOBAL block, DialogNames *names);
+// A new movable, unlocked DEVNAMES block; null when memory is short or it would not fit.
+HGLOBAL dialog_make_names(const char *driver, const char *device, const char *port);

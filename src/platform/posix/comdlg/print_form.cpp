@@ -120,7 +120,9 @@ bool ask(const char *question, char *answer, size_t size) {
     return read_line(answer, size) && answer[0];
 }
 
-void change_printer(PrintChoices *c, PrinterCheck exists) {
+// Asks for another printer; the other settings are then fitted to it by `switched`, which
+// may leave a note on what it replaced.
+void change_printer(PrintChoices *c, PrinterCheck exists, PrinterSwitch switched) {
     char name[FORM_PRINTER_SIZE];
     if (!ask("Printer name: ", name, sizeof name)) return;
     if (!exists(name)) {
@@ -129,6 +131,10 @@ void change_printer(PrintChoices *c, PrinterCheck exists) {
     }
     snprintf(c->printer, sizeof c->printer, "%s", name);
     c->printer_changed = true;
+    if (!switched) return;
+    switched(c);
+    put(c->note);
+    c->note[0] = 0;
 }
 
 void change_copies(PrintChoices *c) {
@@ -180,7 +186,7 @@ int print_form_paper_code(const char *text) {
     return 0;
 }
 
-bool print_form_run(PrintChoices *choices, PrinterCheck exists) {
+bool print_form_run(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched) {
     for (;;) {
         show_form(choices);
         char answer[32];
@@ -191,7 +197,7 @@ bool print_form_run(PrintChoices *choices, PrinterCheck exists) {
         if (!answer[0]) return true;
         if (equal_ascii_case(answer, "c")) return false;
         if (!strcmp(answer, "1"))
-            change_printer(choices, exists);
+            change_printer(choices, exists, switched);
         else if (!strcmp(answer, "2"))
             change_copies(choices);
         else if (!strcmp(answer, "3")) {

@@ -15,15 +15,19 @@ struct PrintChoices {
     int paper;        // DMPAPER_ code; DMPAPER_USER for a size given by width and length
     int paper_width, paper_length;  // tenths of a millimetre, for DMPAPER_USER
     bool collate;
+    char note[FORM_PRINTER_SIZE + 64];  // shown once after a change of printer, "" for none
     bool printer_changed, copies_changed, orientation_changed, paper_changed, collate_changed;
 };
 
 // Tells whether a printer of that name exists (the form refuses others).
 typedef bool (*PrinterCheck)(const char *name);
 
+// Fits the other settings to a printer the user has just chosen (may write `note`).
+typedef void (*PrinterSwitch)(PrintChoices *choices);
+
 // Runs the form until the user accepts (Enter) or cancels ("c", or the end of input).
 // Must be called only when stdin and stderr are terminals. Result: true when accepted.
-bool print_form_run(PrintChoices *choices, PrinterCheck exists);
+bool print_form_run(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched);
 
 // The name of a paper code for the form ("A4"), or null for a code it does not name.
 const char *print_form_paper_name(int code);

@@ -56,6 +56,8 @@ void cups_copy_text(char *dst, size_t size, const char *src) {
     dst[n] = '\0';
 }
 
+void cups_server_name(char *out, size_t size) { cups_copy_text(out, size, cupsServer()); }
+
 // Forgets a cached "scheduler down" answer and makes libcups read CUPS_SERVER and
 // client.conf again: for a caller that knows the print service was (re)started.
 void cups_client_reset() {

@@ -8,6 +8,7 @@
 
 #include "cups/cups_client.h"
 #include "kernel/profile.h"
+#include "spool/printer_notes.h"
 #include "spool/system_paper.h"
 
 namespace {
@@ -26,6 +27,13 @@ bool same_ascii(const char *a, const char *b) {
         if (x != y) return false;
         if (!x) return true;
     }
+}
+
+// Copies `text` into `out`, cut to size - 1 bytes and terminated.
+void copy_cut(char *out, size_t size, const char *text) {
+    size_t n = strnlen(text, size - 1);
+    memcpy(out, text, n);
+    out[n] = 0;
 }
 
 // Copies [begin, end) without surrounding blanks into out; false when it does not fit.
@@ -76,28 +84,51 @@ bool parse_margins(const char *text, int margins[4]) {
     return true;
 }
 
-bool parse_option(const char *option, PrinterInfo *out) {
+// The refusals of an entry's options, which the note about the entry repeats.
+const char DPI_RANGE[] = "dpi is a whole number from 72 to 4800";
+const char MARGINS_FORM[] =
+    "margins is one length or four (left:top:right:bottom), each a number of in (the default), "
+    "mm or pt, below one metre";
+const char VERSION_RANGE[] = "version is a number from 0x300 to 0x401 (such as 0x30A)";
+const char ENGINE_VALUES[] = "engine is cairo or direct";
+const char UNKNOWN_OPTION[] = "not an option; the options are dpi, margins, version and engine";
+
+// Applies one "name=value" option of an entry. Result: null when taken, else why not.
+const char *parse_option(const char *option, PrinterInfo *out) {
     if (strncmp(option, "dpi=", 4) == 0) {
         char *end;
         long dpi = strtol(option + 4, &end, 10);
-        if (end == option + 4 || *end || dpi < 72 || dpi > 4800) return false;
+        if (end == option + 4 || *end || dpi < 72 || dpi > 4800) return DPI_RANGE;
         out->dpi = (int)dpi;
-        return true;
+        return nullptr;
     }
-    if (strncmp(option, "margins=", 8) == 0) return parse_margins(option + 8, out->margin_hmm);
+    if (strncmp(option, "margins=", 8) == 0)
+        return parse_margins(option + 8, out->margin_hmm) ? nullptr : MARGINS_FORM;
     // "version=0x30A": a driver of the Windows 3.1 device mode layout, whose device mode
     // carries neither a form name nor collation.
     if (strncmp(option, "version=", 8) == 0) {
         char *end;
         long version = strtol(option + 8, &end, 0);
-        if (end == option + 8 || *end || version < 0x300 || version > DM_SPECVERSION) return false;
+        if (end == option + 8 || *end || version < 0x300 || version > DM_SPECVERSION)
+            return VERSION_RANGE;
         out->spec_version = (WORD)version;
-        return true;
+        return nullptr;
     }
     // "engine=cairo" draws PDF through cairo, "engine=direct" (the default) writes it directly.
-    if (strcmp(option, "engine=cairo") == 0 || strcmp(option, "engine=direct") == 0) {
+    if (strncmp(option, "engine=", 7) == 0) {
+        if (strcmp(option + 7, "cairo") != 0 && strcmp(option + 7, "direct") != 0)
+            return ENGINE_VALUES;
         out->cairo_engine = option[7] == 'c';
-        return true;
+        return nullptr;
+    }
+    return UNKNOWN_OPTION;
+}
+
+// Records in `problem` (when there is one) what was refused and why.
+bool refuse(EntryProblem *problem, const char *what, const char *why) {
+    if (problem) {
+        copy_cut(problem->what, sizeof problem->what, what);
+        copy_cut(problem->why, sizeof problem->why, why);
     }
     return false;
 }
@@ -108,6 +139,12 @@ void set_builtin_defaults(PrinterInfo *out) {
     system_paper(&out->width_hmm, &out->length_hmm, out->media_name, sizeof out->media_name);
     out->raw_queue = false;
     out->cairo_engine = false;
+}
+
+// A line printer handles its own paper: text starts on the sheet's first line and column, so
+// a form of 66 lines at 6 lines per inch fills a Letter page.
+void set_line_printer_margins(PrinterInfo *out) {
+    for (int &m : out->margin_hmm) m = 0;
 }
 
 void from_queue(const CupsQueue *q, PrinterInfo *out) {
@@ -122,17 +159,32 @@ void from_queue(const CupsQueue *q, PrinterInfo *out) {
         out->length_hmm = q->length_hmm;
         snprintf(out->media_name, sizeof out->media_name, "%s", q->media_default);
     }
+    if (q->raw) set_line_printer_margins(out);
     const int reported[4] = {q->left_hmm, q->top_hmm, q->right_hmm, q->bottom_hmm};
     for (int i = 0; i < 4; i++)
         if (reported[i] >= 0) out->margin_hmm[i] = reported[i];
     out->raw_queue = q->raw;
 }
 
-bool from_profile(const char *name, PrinterInfo *out) {
+// The printer of the profile's [devices] entry `name`. An entry that is there but refused is
+// noted (debug log and stderr, once per run) with what was refused and why; the printer is
+// then missing, as if the entry were not there.
+bool from_profile(const char *name, PrinterInfo *out, bool *refused = nullptr) {
     char value[1200];
+    if (refused) *refused = false;
     if (!profile_file_value("devices", name, value, sizeof value)) return false;
     PrinterInfo p{};
-    if (!registry_parse_entry(value, &p)) return false;
+    EntryProblem problem;
+    if (!registry_parse_entry(value, &p, &problem)) {
+        char key[160] = "devices/";
+        copy_cut(key + 8, sizeof key - 8, name);
+        printer_note(key, true,
+                     "Printer %s of the profile's [devices] section is left out: \"%s\" "
+                     "refused, %s",
+                     name, problem.what, problem.why);
+        if (refused) *refused = true;
+        return false;
+    }
     snprintf(p.name, sizeof p.name, "%s", name);
     *out = p;
     return true;
@@ -167,6 +219,20 @@ bool could_be_queue(const char *name) {
     return true;
 }
 
+// Tells the debug log, once per name, why a name that could be a CUPS queue is missing: it
+// is neither a built-in printer nor a profile entry, and the scheduler did not answer.
+void note_no_scheduler(const char *name) {
+    char server[256];
+    cups_server_name(server, sizeof server);
+    char key[160] = "scheduler/";
+    copy_cut(key + 10, sizeof key - 10, name);
+    printer_note(key, false,
+                 "Printer %s is not a local printer (built-in or in the profile's [devices] "
+                 "section), and the CUPS scheduler at %s, which could know it as a queue, did "
+                 "not answer",
+                 name, server);
+}
+
 }  // namespace
 
 const char *registry_driver_name(PrinterDriver driver) {
@@ -181,7 +247,7 @@ PrinterDriver registry_driver_of(const char *name) {
     return DRIVER_NONE;
 }
 
-bool registry_parse_entry(const char *value, PrinterInfo *out) {
+bool registry_parse_entry(const char *value, PrinterInfo *out, EntryProblem *problem) {
     char field[1024];
     const char *p = value;
     int index = 0;
@@ -191,14 +257,19 @@ bool registry_parse_entry(const char *value, PrinterInfo *out) {
     for (;;) {
         const char *comma = strchr(p, ',');
         const char *end = comma ? comma : p + strlen(p);
-        if (!copy_trimmed(p, end, field, sizeof field)) return false;
+        if (!copy_trimmed(p, end, field, sizeof field))
+            return refuse(problem, index == 1 ? "the port" : "a field", "longer than 1023 bytes");
         if (index == 0) {
             out->driver = registry_driver_of(field);
-            if (out->driver == DRIVER_NONE || out->driver == DRIVER_CUPS) return false;
+            if (out->driver == DRIVER_NONE || out->driver == DRIVER_CUPS)
+                return refuse(problem, field[0] ? field : "(no driver)",
+                              "the driver is pdf, ps or raw");
+            if (out->driver == DRIVER_RAW) set_line_printer_margins(out);
         } else if (index == 1) {
             snprintf(out->port, sizeof out->port, "%s", field);
-        } else if (field[0] && !parse_option(field, out)) {
-            return false;
+        } else if (field[0]) {
+            const char *why = parse_option(field, out);
+            if (why) return refuse(problem, field, why);
         }
         index++;
         if (!comma) break;
@@ -212,7 +283,8 @@ bool registry_find(const char *name, PrinterInfo *out, DWORD *error) {
         *error = ERROR_INVALID_PRINTER_NAME;
         return false;
     }
-    if (from_profile(name, out)) return true;
+    bool refused;
+    if (from_profile(name, out, &refused)) return true;
     DWORD cups_error = ERROR_INVALID_PRINTER_NAME;
     if (could_be_queue(name)) {
         CupsQueue q;
@@ -224,6 +296,8 @@ bool registry_find(const char *name, PrinterInfo *out, DWORD *error) {
     }
     if (builtin(name, out)) return true;
     *error = cups_error ? cups_error : ERROR_INVALID_PRINTER_NAME;
+    // A refused entry has been noted with its reason already.
+    if (*error == RPC_S_SERVER_UNAVAILABLE && !refused) note_no_scheduler(name);
     return false;
 }
 

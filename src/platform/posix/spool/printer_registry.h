@@ -40,9 +40,16 @@ bool registry_find(const char *name, PrinterInfo *out, DWORD *error);
 // overrides it), else the built-in "PDF". Never fails.
 void registry_default_printer(PrinterInfo *out);
 
-// Parses a profile [devices] value "driver,port[,dpi=N][,margins=L][,engine=cairo]" into *out (name
-// not touched). False when the driver is not pdf, ps or raw, or an option is malformed.
-bool registry_parse_entry(const char *value, PrinterInfo *out);
+// What a refused profile entry got wrong: the field ("dpi=0", the driver's name) and why.
+struct EntryProblem {
+    char what[128];  // cut to fit
+    char why[160];
+};
+
+// Parses a profile [devices] value "driver,port[,dpi=N][,margins=L][,version=V][,engine=E]"
+// into *out (name not touched). False when the driver is not pdf, ps or raw, or an option is
+// unknown or out of range; `problem`, when given, then says which and why.
+bool registry_parse_entry(const char *value, PrinterInfo *out, EntryProblem *problem = nullptr);
 
 // The driver's name as it appears in profile values and driver files ("pdf", "ps", ...).
 const char *registry_driver_name(PrinterDriver driver);

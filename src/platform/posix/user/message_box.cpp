@@ -67,14 +67,24 @@ int choose_button(UINT type) {
     }
 }
 
-// Writes "caption: text" and a line feed; a box without a caption is titled "Error", as
-// Windows titles it. The line is built in a fixed buffer; a longer message is cut.
+// Writes "caption: text" with one line feed at the end of each line; a box without a caption
+// is titled "Error", as Windows titles it. The system's texts end in CR LF, and a box's text
+// may hold CR LF, CR or LF between its lines: each becomes one line feed, and the line ends at
+// the text's end are dropped before the last line feed. The line is built in a fixed buffer;
+// a longer message is cut, still ending in a line feed.
 void show_message(const char *text, const char *caption) {
     char line[2048];
-    int n = snprintf(line, sizeof line, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+    int n = snprintf(line, sizeof line, "%s: ", caption ? caption : "Error");
     if (n < 0) return;
-    size_t length = (size_t)n < sizeof line ? (size_t)n : sizeof line - 1;
-    if ((size_t)n >= sizeof line) line[length - 1] = '\n';  // cut, but keep the line ended
+    size_t length = (size_t)n < sizeof line - 1 ? (size_t)n : sizeof line - 2;
+    const char *p = text ? text : "";
+    size_t end = strlen(p);
+    while (end > 0 && (p[end - 1] == '\r' || p[end - 1] == '\n')) --end;
+    for (size_t i = 0; i < end && length < sizeof line - 1; ++i) {
+        if (p[i] == '\r' && i + 1 < end && p[i + 1] == '\n') continue;
+        line[length++] = p[i] == '\r' ? '\n' : p[i];
+    }
+    line[length++] = '\n';
     terminal_status_clear();
     write_stderr(line, length);
 }
