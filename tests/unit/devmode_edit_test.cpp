@@ -110,4 +110,53 @@ TEST(ReadChosenPrinter, ReadsNamesOnlyInsideTheBlock) {
     }
 }
 
+TEST(MakeDevNames, NamesTheJobsPrinterForTheDialog) {
+    HGLOBAL block = MakeDevNames("pdf", "Drafts", "/srv/drafts/");
+    ASSERT_NE(block, nullptr);
+    ChosenPrinter chosen;
+    ASSERT_TRUE(ReadChosenPrinter(block, &chosen));
+    EXPECT_STREQ(chosen.driver, "pdf");
+    EXPECT_STREQ(chosen.device, "Drafts");
+    EXPECT_STREQ(chosen.port, "/srv/drafts/");
+    GlobalFree(block);
+    std::string huge(70000, 'x');
+    EXPECT_EQ(MakeDevNames(huge.c_str(), "P", ""), nullptr) << "offsets beyond 16 bits";
+}
+
+// The dialog's copies reach the device mode unless the dialog kept them there itself.
+TEST(TakeDialogCopies, Table) {
+    const DWORD C = DM_COPIES, L = DM_COLLATE;
+    struct Row {
+        const char *note;
+        WORD version;
+        DWORD fields_before;
+        WORD copies;
+        DWORD flags;
+        DWORD fields;
+        short dm_copies, dm_collate;
+    } rows[] = {
+        {"copies and collation from nCopies and PD_COLLATE", 0x401, 0, 3, PD_COLLATE, C | L, 3, 1},
+        {"one copy, nothing named before: nothing named now", 0x401, 0, 1, 0, 0, 1, 0},
+        {"one copy over the job's copies: back to one", 0x401, C | L, 1, 0, C | L, 1, 0},
+        {"the dialog kept them in the device mode", 0x401, C, 3,
+         PD_USEDEVMODECOPIESANDCOLLATE | PD_COLLATE, C, 1, 0},
+        {"a count of 0 changes nothing", 0x401, 0, 0, PD_COLLATE, 0, 1, 0},
+        {"3.1 layout: copies only", 0x30A, 0, 2, PD_COLLATE, C, 2, 0},
+        {"beyond the 16-bit field: clamped", 0x401, 0, 40000, 0, C, 32767, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.note);
+        DEVMODEA dm;
+        memset(&dm, 0, sizeof dm);
+        dm.dmSpecVersion = row.version;
+        dm.dmFields = row.fields_before;
+        dm.dmCopies = 1;
+        dm.dmCollate = DMCOLLATE_FALSE;
+        TakeDialogCopies(&dm, row.copies, row.flags);
+        EXPECT_EQ(dm.dmFields, row.fields);
+        EXPECT_EQ(dm.dmCopies, row.dm_copies);
+        EXPECT_EQ(dm.dmCollate, row.dm_collate);
+    }
+}
+
 }  // namespace
