@@ -18,6 +18,7 @@ source "$here/build.sh"
 source "$here/wine.sh"
 source "$here/printing.sh"
 source "$here/x11.sh"
+source "$here/dialog_copies.sh"
 source "$root/tests/lib/cupsd.sh"
 
 work=$(mktemp -d /tmp/pmwin.XXXXXX)
@@ -78,6 +79,7 @@ section "dialogs under Xvfb"
 if x11_start; then
     check_help_dialog
     check_print_dialog
+    check_print_dialog_copies
 else
     fail "Xvfb did not start"
 fi
