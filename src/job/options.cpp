@@ -148,6 +148,7 @@ static void ApplyValueOption(PrintJob *job, int code, char *value) {
         case OPT_ORIENTATION:
             job->orientation =
                 EqualIgnoringAsciiCase(value, "landscape") ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+            job->orientation_given = 1;
             break;
         case OPT_PITCH:
             job->pitch = (int16_t)ReadOptionInteger(value);

@@ -24,6 +24,7 @@ struct PrintJob {
     int32_t width;              // tenths of a millimetre; 0 = not given
     int32_t length;             // tenths of a millimetre; 0 = not given
     int16_t orientation;        // DMORIENT_PORTRAIT (1) or DMORIENT_LANDSCAPE (2)
+    BYTE orientation_given;     // an option set the orientation (else the printer's default)
     int16_t pitch;              // points; 0 = the printer's default font size
     char font[FONT_NAME_SIZE];  // empty: the printer's default face
     BYTE collate;

@@ -66,7 +66,10 @@ void EditDevMode(const PrintJob *job, DEVMODEA *devmode) {
         devmode->dmCopies = ClampToShort(job->copies);
         devmode->dmFields |= DM_COPIES;
     }
-    devmode->dmOrientation = job->orientation;
+    // The orientation is always named; without an option it is the printer's own default
+    // (portrait, unless the user's printer options say landscape).
+    if (job->orientation_given || devmode->dmOrientation != DMORIENT_LANDSCAPE)
+        devmode->dmOrientation = job->orientation;
     devmode->dmFields |= DM_ORIENTATION;
     if (job->source != 0) {
         devmode->dmDefaultSource = job->source;

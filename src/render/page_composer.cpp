@@ -126,13 +126,30 @@ void ShowProgress(PrintJob *job) {
     SetAbortProc(job->printer_dc, AbrtProc);
 }
 
+// Writes the system's reason for a failed printing call to the debug log, as
+// "<call> failed: <text>", so the log tells why the spooler (or print server) refused.
+// `error` is the thread's last error, read right after the call.
+void LogSpoolReason(const char *call, DWORD error) {
+    char *text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+                             nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                             (LPSTR)&text, 0, nullptr);
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\r' || text[n - 1] == '\n'))
+        text[--n] = 0;
+    DebugPrintf("%s failed: error %lu: %s\n", call, (unsigned long)error, n ? text : "no text");
+    if (text) LocalFree(text);
+}
+
 // Starts the spooler document, named as the report was spelled on the command line. False
-// when the spooler refused (the check has told the user).
+// when the spooler refused (the check has told the user, the log tells why).
 bool StartDocument(PrintJob *job) {
     DOCINFOA info = {};
     info.cbSize = sizeof info;
     info.lpszDocName = job->report_name;
-    return !CheckSpoolResult("StartDoc", StartDocA(job->printer_dc, &info));
+    int result = StartDocA(job->printer_dc, &info);
+    if (result < 0) LogSpoolReason("StartDoc", GetLastError());
+    return !CheckSpoolResult("StartDoc", result);
 }
 
 // Opens the next page: counts it, shows "<report> (page n)" in the dialog and the log, and
@@ -206,6 +223,7 @@ bool FinishDocument(Composer *c) {
         if (!ClosePage(c, "EndPage (2) failed - exiting\n")) return false;
     }
     int result = EndDoc(c->job->printer_dc);
+    if (result < 0) LogSpoolReason("EndDoc", GetLastError());
     // EndDoc documents success as a result above 0; 0 is no failure to report, but the
     // report is not known to be printed either.
     return !CheckSpoolResult("EndDoc", result) && result > 0;

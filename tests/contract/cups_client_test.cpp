@@ -94,7 +94,7 @@ TEST_F(CupsScheduler, FindsQueuesIgnoringCaseAndRejectsUnknownNames) {
     EXPECT_FALSE(cups_find_queue("no-such-queue", &q));
     EXPECT_EQ(cups_last_error(), 1801u);
     DWORD error = 0;
-    EXPECT_EQ(cups_job_start("no-such-queue", "t", nullptr, false, &error), nullptr);
+    EXPECT_EQ(cups_job_start("no-such-queue", "t", nullptr, CUPS_DOC_PDF, &error), nullptr);
     EXPECT_EQ(error, 1801u);
 }
 
@@ -102,7 +102,7 @@ TEST_F(CupsScheduler, FindsQueuesIgnoringCaseAndRejectsUnknownNames) {
 TEST_F(CupsScheduler, RejectingQueueFailsTheJobStart) {
     ASSERT_EQ(system("PATH=$PATH:/usr/sbin cupsreject rawq"), 0);
     DWORD error = 0;
-    CupsJob *job = cups_job_start("rawq", "refused", nullptr, true, &error);
+    CupsJob *job = cups_job_start("rawq", "refused", nullptr, CUPS_DOC_RAW, &error);
     EXPECT_EQ(job, nullptr);
     EXPECT_EQ(error, 21u);
     if (job) cups_job_cancel(job);
@@ -117,7 +117,7 @@ TEST_F(CupsScheduler, PdfJobArrivesByteExactWithItsAttributes) {
     opt.orientation = 2;
     opt.source = 4;  // manual feed
     DWORD error = 99;
-    CupsJob *job = cups_job_start("pdfq", "quarterly.txt", &opt, false, &error);
+    CupsJob *job = cups_job_start("pdfq", "quarterly.txt", &opt, CUPS_DOC_PDF, &error);
     ASSERT_NE(job, nullptr) << "error " << error;
     EXPECT_EQ(error, 0u);
     int id = cups_job_id(job);
@@ -136,7 +136,7 @@ TEST_F(CupsScheduler, PdfJobArrivesByteExactWithItsAttributes) {
                               "multiple-document-handling=separate-documents-collated-copies",
                               "media=na_letter_8.5x11in",
                               "orientation-requested=4",
-                              "media-source=manual",
+                              "InputSlot=Manual",
                               "title=quarterly.txt"};
     for (const char *want : expected)
         EXPECT_NE(args.find(want), std::string::npos) << "want " << want << " in:\n" << args;
@@ -147,7 +147,7 @@ TEST_F(CupsScheduler, RawJobArrivesByteExact) {
     CupsJobOptions opt = {};
     opt.width_tenth_mm = 2100;  // a user size that happens to be A4
     opt.length_tenth_mm = 2970;
-    CupsJob *job = cups_job_start("rawq", "raw", &opt, true, nullptr);
+    CupsJob *job = cups_job_start("rawq", "raw", &opt, CUPS_DOC_RAW, nullptr);
     ASSERT_NE(job, nullptr) << "error " << cups_last_error();
     int id = cups_job_id(job);
     ASSERT_TRUE(cups_job_write(job, bytes.data(), bytes.size()));
@@ -172,7 +172,7 @@ bool folder_holds(const std::string &dir, const std::string &bytes) {
 // Report names are not always UTF-8 or short: the job must print all the same.
 TEST_F(CupsScheduler, AnsiAndLongTitlesStillPrint) {
     std::string title = "Bericht M\xe4rz " + std::string(400, 'x');
-    CupsJob *job = cups_job_start("rawq", title.c_str(), nullptr, true, nullptr);
+    CupsJob *job = cups_job_start("rawq", title.c_str(), nullptr, CUPS_DOC_RAW, nullptr);
     ASSERT_NE(job, nullptr) << "error " << cups_last_error();
     int id = cups_job_id(job);
     ASSERT_TRUE(cups_job_write(job, "x", 1));
@@ -184,7 +184,7 @@ TEST_F(CupsScheduler, AnsiAndLongTitlesStillPrint) {
 
 // A flushed page reaches the scheduler's spool folder while the document is still open.
 TEST_F(CupsScheduler, FlushedPagesAreSpooledBeforeTheDocumentEnds) {
-    CupsJob *job = cups_job_start("pdfq", "stream", nullptr, false, nullptr);
+    CupsJob *job = cups_job_start("pdfq", "stream", nullptr, CUPS_DOC_PDF, nullptr);
     ASSERT_NE(job, nullptr) << "error " << cups_last_error();
     int id = cups_job_id(job);
     std::string first = "%PDF-1.4\n% first page of the streamed job\n";
@@ -206,14 +206,14 @@ TEST_F(CupsScheduler, FlushedPagesAreSpooledBeforeTheDocumentEnds) {
 }
 
 TEST_F(CupsScheduler, CancelledJobNeverPrints) {
-    CupsJob *job = cups_job_start("pdfq", "cancelled", nullptr, false, nullptr);
+    CupsJob *job = cups_job_start("pdfq", "cancelled", nullptr, CUPS_DOC_PDF, nullptr);
     ASSERT_NE(job, nullptr) << "error " << cups_last_error();
     int id = cups_job_id(job);
     std::string pdf = sample_pdf();
     ASSERT_TRUE(cups_job_write(job, pdf.data(), pdf.size() / 2));
     cups_job_cancel(job);
     // The next job on the same queue prints; the cancelled one must not have come first.
-    CupsJob *next = cups_job_start("pdfq", "after", nullptr, false, nullptr);
+    CupsJob *next = cups_job_start("pdfq", "after", nullptr, CUPS_DOC_PDF, nullptr);
     ASSERT_NE(next, nullptr);
     int next_id = cups_job_id(next);
     ASSERT_TRUE(cups_job_write(next, pdf.data(), pdf.size()));
@@ -249,7 +249,7 @@ TEST(CupsDown, NoSchedulerGivesNoQueuesAndServiceUnavailable) {
     EXPECT_FALSE(cups_find_queue("pdfq", q));
     EXPECT_EQ(cups_last_error(), 1722u);
     DWORD error = 0;
-    EXPECT_EQ(cups_job_start("pdfq", "t", nullptr, false, &error), nullptr);
+    EXPECT_EQ(cups_job_start("pdfq", "t", nullptr, CUPS_DOC_PDF, &error), nullptr);
     EXPECT_EQ(error, 1722u);
 
     // Once down, the client does not try again: a socket now listening there is never

@@ -111,7 +111,7 @@ TEST_F(CupsPrinting, DevmodeSettingsTravelWithTheJob) {
     std::string args = read_file(pdf + ".args");
     const char *expected[] = {
         "copies=3\n", "multiple-document-handling=separate-documents-collated-copies",
-        "media=na_letter_8.5x11in", "orientation-requested=4", "media-source=manual"};
+        "media=na_letter_8.5x11in", "orientation-requested=4", "InputSlot=Manual"};
     for (const char *want : expected)
         EXPECT_NE(args.find(want), std::string::npos) << "want " << want << " in:\n" << args;
     std::string info = command_output("pdfinfo '" + pdf + "' 2>&1");

@@ -110,7 +110,9 @@ TEST(RawDevice, TextIsLaidOnTheCharacterGrid) {
         EndDoc(dc);
         DeleteDC(dc);
         std::string file = dir + (row.dpi == 300 ? "/lp300.prn" : "/lp.prn");
-        EXPECT_EQ(read_file(file), "TIxxE\n\n          indented\n   a b\n\ftwo\n\f") << row.printer;
+        // Line printers need CR LF; a bare LF prints a staircase.
+        EXPECT_EQ(read_file(file), "TIxxE\r\n\r\n          indented\r\n   a b\r\n\ftwo\r\n\f")
+            << row.printer;
     }
 }
 

@@ -75,7 +75,7 @@ peak_kb -interactive=none -printer_id=LP huge.txt
 assert_eq 0 "$E2E_STATUS" "1 GB: exit status"
 assert_not_contains "$(cat err.txt)" "returned" "1 GB: no message box"
 assert_flat "1 GB: memory" "$tiny_kb" "$PEAK_KB"
-assert_eq "$(printf '%s\n' "${marks[@]}")" "$(grep -a MARK out/lp.prn)" "1 GB: every mark, in order"
+assert_eq "$(printf '%s\n' "${marks[@]}")" "$(grep -a MARK out/lp.prn | tr -d '\r')" "1 GB: every mark, in order"
 rm -f huge.txt out/lp.prn
 
 e2e_finish

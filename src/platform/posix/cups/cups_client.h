@@ -9,23 +9,34 @@
 
 #include "win32_types.h"
 
+// The document formats a queue takes that the device contexts can write.
+enum CupsFormatBits { CUPS_TAKES_PDF = 1, CUPS_TAKES_POSTSCRIPT = 2, CUPS_TAKES_TEXT = 4 };
+
 // One destination of the scheduler. Texts are truncated to fit (always terminated).
 struct CupsQueue {
-    char name[128];
+    char name[128];  // "queue", or "queue/instance" for an instance of the user's lpoptions
     char make_and_model[128];
     bool is_default;
     bool raw;                   // printer-make-and-model is "Local Raw Printer": no filters
+    unsigned formats;           // CupsFormatBits of document-format-supported
+    char formats_text[256];     // document-format-supported as the scheduler lists it
     char media_default[64];     // self-describing media name ("na_letter_8.5x11in"), "" unknown
     int width_hmm, length_hmm;  // default media in hundredths of mm, 0 unknown
     int left_hmm, bottom_hmm, right_hmm, top_hmm;  // margins in hundredths of mm, -1 unknown
+    // The destination's own options (the user's and the system's lpoptions files), 0 unset.
+    int default_copies;
+    int default_orientation;  // DMORIENT_PORTRAIT / LANDSCAPE
+    int default_source;       // DMBIN_ code
 };
 
 // Fills up to `max` queues and returns how many were filled; 0 when no scheduler answers
 // (cups_last_error() then tells why). Never waits longer than a short connect timeout.
 int cups_list_queues(CupsQueue *out, int max);
 
-// Looks one queue up by name (case as the scheduler spells it, compared ignoring ASCII case).
-// False when the queue is unknown or no scheduler answers; cups_last_error() tells which.
+// Looks one destination up by name: a queue (case as the scheduler spells it, compared
+// ignoring ASCII case) or "queue/instance". The destination's options from the lpoptions
+// files become its defaults: paper, copies, orientation and source. False when the queue or
+// instance is unknown or no scheduler answers; cups_last_error() tells which.
 bool cups_find_queue(const char *name, CupsQueue *out);
 
 // Whether `queue` takes paper of that size (hundredths of a millimetre), from its
@@ -35,6 +46,21 @@ int cups_queue_has_media(const char *queue, int width_hmm, int length_hmm);
 // The scheduler libcups asks (CUPS_SERVER, client.conf, else the local socket), as a host
 // name or a socket path, cut to size - 1: for telling the user which one did not answer.
 void cups_server_name(char *out, size_t size);
+
+// The user's default destination as libcups resolves it (LPDEST/PRINTER, lpoptions, the
+// scheduler's default): "queue" or "queue/instance". False when there is none.
+bool cups_default_dest(char *out, size_t size);
+
+// The size of paper `name` as destination `queue` ("queue" or "queue/instance") knows it,
+// found through libcups' media functions (the queue's own media first, then the standard
+// names: PWG, PPD and legacy). `queue` may be null or "" for the standard names alone.
+// Fills the self-describing media name ("iso_a6_105x148mm") and the size in hundredths of
+// mm; false when no size of that name is known.
+bool cups_media_by_name(const char *queue, const char *name, char *pwg, size_t size, int *width_hmm,
+                        int *length_hmm);
+
+// The scheduler's own words for the last failed request on this thread ("" when none).
+const char *cups_last_reason();
 
 // Forgets a cached "scheduler down" answer and reads CUPS_SERVER and client.conf again.
 void cups_client_reset();
@@ -57,14 +83,19 @@ struct CupsJobOptions {
     int source;                           // DMBIN_ code, 0 when not given
     int orientation;                      // DMORIENT_PORTRAIT (1) / LANDSCAPE (2), 0 unset
     char form_name[32];                   // a paper form name, "" when not given
+    char media[64];  // the destination's media name for the paper, "" when from the above
 };
+
+// What a document is sent as.
+enum CupsDocFormat { CUPS_DOC_PDF, CUPS_DOC_POSTSCRIPT, CUPS_DOC_TEXT, CUPS_DOC_RAW };
 
 struct CupsJob;
 
-// Creates a job on `queue` and opens its one document for streaming: PDF, or raw bytes for a
-// raw queue (`raw`). Returns null on failure with a Win32 code in *error (may be null).
-CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptions *opt, bool raw,
-                        DWORD *error);
+// Creates a job on `queue` ("queue" or "queue/instance") and opens its one document of
+// `format` for streaming. The destination's lpoptions go with the job; the settings in `opt`
+// win over them. Returns null on failure with a Win32 code in *error (may be null).
+CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptions *opt,
+                        CupsDocFormat format, DWORD *error);
 
 // The scheduler's job id of a started job (positive).
 int cups_job_id(const CupsJob *job);

@@ -1,5 +1,6 @@
 // The scheduler connection: one short attempt per process when the scheduler is down.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -14,6 +15,8 @@ namespace {
 constexpr int kConnectMilliseconds = 3000;
 
 thread_local DWORD last_error = ERROR_SUCCESS;
+// The scheduler's status message of the last failed request; longer ones are cut.
+thread_local char last_reason[256];
 
 // The server that was found down, so later calls answer at once. Guarded by `down_lock`.
 std::mutex down_lock;
@@ -46,7 +49,12 @@ void mark_down(const char *server) {
 // Returns the calling thread's last recorded code: why the last failed call failed.
 DWORD cups_last_error() { return last_error; }
 
-void cups_set_error(DWORD code) { last_error = code; }
+void cups_set_error(DWORD code) {
+    last_error = code;
+    last_reason[0] = '\0';
+}
+
+const char *cups_last_reason() { return last_reason; }
 
 void cups_copy_text(char *dst, size_t size, const char *src) {
     if (size == 0) return;
@@ -112,5 +120,13 @@ DWORD cups_set_error_from_ipp() {
     // The request failed because the scheduler stopped answering (see give_up).
     if (known_down(cupsServer())) code = RPC_S_SERVER_UNAVAILABLE;
     cups_set_error(code);
+    // The scheduler's message with its status keyword, which names the case exactly
+    // ("client-error-not-accepting-jobs"); snprintf cuts a long message to the slot.
+    const char *message = cupsLastErrorString();
+    const char *status = ippErrorString(cupsLastError());
+    if (message && *message && strcmp(message, status) != 0)
+        snprintf(last_reason, sizeof last_reason, "%s (%s)", message, status);
+    else
+        cups_copy_text(last_reason, sizeof last_reason, status);
     return code;
 }

@@ -19,3 +19,18 @@ DWORD cups_set_error_from_ipp();
 
 // Copies `src` into `dst` of `size` bytes, truncating and always terminating.
 void cups_copy_text(char *dst, size_t size, const char *src);
+
+struct CupsQueue;
+
+// Splits "queue/instance" into the queue (copied into `queue`, cut to size) and the
+// instance, which is returned (null when the name has none).
+const char *cups_split_dest(const char *name, char *queue, size_t size);
+
+// The destination of `name` ("queue" or "queue/instance") with the lpoptions files applied,
+// as libcups' destination API gives it; null when unknown. Free with cupsFreeDests(1, dest).
+cups_dest_t *cups_named_dest(http_t *http, const char *name);
+
+// Applies the destination's lpoptions (of `instance`, or of the queue itself when null) to
+// the queue's defaults and names it "queue/instance". False, with ERROR_INVALID_PRINTER_NAME,
+// when the instance is not defined.
+bool cups_apply_dest(CupsQueue *q, const char *instance);

@@ -2,6 +2,7 @@
 // device draws, so the scheduler holds each page as soon as the page is finished.
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
@@ -29,6 +30,54 @@ void cancel_on_scheduler(const char *queue, int id) {
     httpClose(http);
 }
 
+// Options of the destination that one of the job's own settings replaces: a landscape
+// default gives way to orientation-requested, a default paper or tray to the job's.
+bool replaced(const char *name, int count, cups_option_t *options) {
+    struct Cover {
+        const char *job, *dest;
+    };
+    static const Cover covers[] = {
+        {"orientation-requested", "landscape"},
+        {"media", "PageSize"},
+        {"media", "media-size"},
+        {"media-col", "media-source"},
+        {"media-col", "InputSlot"},
+        {"media-col", "ManualFeed"},
+    };
+    if (cupsGetOption(name, count, options)) return true;
+    for (const Cover &c : covers)
+        if (strcasecmp(name, c.dest) == 0 && cupsGetOption(c.job, count, options)) return true;
+    return false;
+}
+
+// The job's attributes: its own settings, then the destination's lpoptions that none of them
+// replaces. Returns the count; the array is freed with cupsFreeOptions.
+int job_options(http_t *http, const char *dest_name, const CupsJobOptions *opt,
+                cups_option_t **options) {
+    int count = cups_job_attributes(opt, options);
+    cups_dest_t *dest = cups_named_dest(http, dest_name);
+    for (int i = 0; dest && i < dest->num_options; i++) {
+        const cups_option_t &o = dest->options[i];
+        if (!replaced(o.name, count, *options))
+            count = cupsAddOption(o.name, o.value, count, options);
+    }
+    cupsFreeDests(dest ? 1 : 0, dest);
+    return count;
+}
+
+const char *mime_type(CupsDocFormat format) {
+    switch (format) {
+        case CUPS_DOC_POSTSCRIPT:
+            return CUPS_FORMAT_POSTSCRIPT;
+        case CUPS_DOC_TEXT:
+            return CUPS_FORMAT_TEXT;
+        case CUPS_DOC_RAW:
+            return CUPS_FORMAT_RAW;
+        default:
+            return CUPS_FORMAT_PDF;
+    }
+}
+
 void free_job(CupsJob *job) {
     if (job->http) httpClose(job->http);
     free(job);
@@ -36,8 +85,8 @@ void free_job(CupsJob *job) {
 
 }  // namespace
 
-CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptions *opt, bool raw,
-                        DWORD *error) {
+CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptions *opt,
+                        CupsDocFormat format, DWORD *error) {
     DWORD ignored = 0;
     if (!error) error = &ignored;
     CupsJob *job = static_cast<CupsJob *>(calloc(1, sizeof(CupsJob)));
@@ -45,7 +94,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
         cups_set_error(*error = ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    cups_copy_text(job->queue, sizeof job->queue, queue);
+    cups_split_dest(queue, job->queue, sizeof job->queue);
     job->http = cups_connect(kJobSeconds);
     if (!job->http) {
         *error = cups_last_error();
@@ -56,7 +105,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
     char name[256];
     cups_job_title(title, name, sizeof name);
     cups_option_t *options = nullptr;
-    int count = cups_job_attributes(opt, &options);
+    int count = job_options(job->http, queue, opt, &options);
     job->id = cupsCreateJob(job->http, job->queue, name, count, options);
     cupsFreeOptions(count, options);
     if (job->id <= 0) {
@@ -69,8 +118,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
         free_job(job);
         return nullptr;
     }
-    const char *format = raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF;
-    if (cupsStartDocument(job->http, job->queue, job->id, name, format, 1) !=
+    if (cupsStartDocument(job->http, job->queue, job->id, name, mime_type(format), 1) !=
         HTTP_STATUS_CONTINUE) {
         *error = cups_set_error_from_ipp();
         cancel_on_scheduler(job->queue, job->id);

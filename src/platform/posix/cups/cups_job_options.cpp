@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
@@ -10,31 +11,30 @@
 
 namespace {
 
+struct SourceRow {
+    int bin;
+    const char *keyword;
+};
+
+// DMBIN_ codes and their media-source keywords; the first row of a keyword is its code.
+const SourceRow kSources[] = {
+    {1, "top"},              // DMBIN_UPPER
+    {2, "bottom"},           // DMBIN_LOWER
+    {3, "middle"},           // DMBIN_MIDDLE
+    {4, "manual"},           // DMBIN_MANUAL
+    {5, "envelope"},         // DMBIN_ENVELOPE
+    {6, "manual"},           // DMBIN_ENVMANUAL: envelopes fed by hand
+    {7, "auto"},             // DMBIN_AUTO
+    {11, "large-capacity"},  // DMBIN_LARGECAPACITY
+    {14, "main"},            // DMBIN_CASSETTE
+};
+
 // The media-source keyword for a DMBIN_ code, or null when IPP has no counterpart (the
 // queue's default tray is then used).
 const char *source_keyword(int bin) {
-    switch (bin) {
-        case 1:
-            return "top";  // DMBIN_UPPER
-        case 2:
-            return "bottom";  // DMBIN_LOWER
-        case 3:
-            return "middle";  // DMBIN_MIDDLE
-        case 4:
-            return "manual";  // DMBIN_MANUAL
-        case 5:
-            return "envelope";  // DMBIN_ENVELOPE
-        case 6:
-            return "manual";  // DMBIN_ENVMANUAL: envelopes fed by hand
-        case 7:
-            return "auto";  // DMBIN_AUTO
-        case 11:
-            return "large-capacity";  // DMBIN_LARGECAPACITY
-        case 14:
-            return "main";  // DMBIN_CASSETTE
-        default:
-            return nullptr;
-    }
+    for (const SourceRow &row : kSources)
+        if (row.bin == bin) return row.keyword;
+    return nullptr;
 }
 
 // The paper size in hundredths of mm the options ask for: an explicit size wins over a
@@ -102,8 +102,18 @@ void cups_job_title(const char *in, char *out, size_t size) {
     out[used] = '\0';
 }
 
+int cups_source_bin(const char *keyword) {
+    for (const SourceRow &row : kSources)
+        if (keyword && strcasecmp(row.keyword, keyword) == 0) return row.bin;
+    return 0;
+}
+
 bool cups_media_name(const CupsJobOptions *opt, char *out, size_t size) {
     int width = 0, length = 0;
+    if (opt && opt->media[0] && !(opt->width_tenth_mm > 0 && opt->length_tenth_mm > 0)) {
+        cups_copy_text(out, size, opt->media);
+        return true;
+    }
     if (!opt || !paper_size(opt, &width, &length)) return false;
     pwg_media_t *media = pwgMediaForSize(width, length);
     if (!media || !media->pwg) return false;
@@ -127,7 +137,12 @@ int cups_job_attributes(const CupsJobOptions *opt, cups_option_t **options) {
         count = cupsAddOption("media", text, count, options);
     if (opt->orientation == 1) count = cupsAddOption("orientation-requested", "3", count, options);
     if (opt->orientation == 2) count = cupsAddOption("orientation-requested", "4", count, options);
+    // PPD queues map the tray to their InputSlot only from inside media-col; IPP queues take
+    // it there as well.
     const char *source = source_keyword(opt->source);
-    if (source) count = cupsAddOption("media-source", source, count, options);
+    if (source) {
+        snprintf(text, sizeof text, "{media-source=%s}", source);
+        count = cupsAddOption("media-col", text, count, options);
+    }
     return count;
 }

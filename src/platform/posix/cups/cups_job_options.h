@@ -12,9 +12,13 @@
 // libcups' table of sizes. False when the options name no paper.
 bool cups_media_name(const CupsJobOptions *opt, char *out, size_t size);
 
-// Adds copies, collation, media, orientation-requested and media-source to *options (a
-// libcups option array, freed with cupsFreeOptions) and returns the new option count.
+// Adds copies, collation, media, orientation-requested and the tray (media-source inside
+// media-col) to *options (a libcups option array, freed with cupsFreeOptions), replacing
+// options of the same names, and returns the new option count.
 int cups_job_attributes(const CupsJobOptions *opt, cups_option_t **options);
+
+// The DMBIN_ code of a media-source keyword ("manual"), 0 when it has none.
+int cups_source_bin(const char *keyword);
 
 // The job name for a document title: UTF-8 as the scheduler requires (bytes that are not
 // UTF-8 are read as the ANSI code page), whole characters only, at most `size` - 1 bytes.

@@ -1,6 +1,7 @@
 // Queue discovery: one CUPS-Get-Printers request answers for every queue of the scheduler.
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,7 +18,7 @@ constexpr double kQuerySeconds = 5.0;
 constexpr int kFindLimit = 1024;
 
 const char *const kWanted[] = {"printer-name", "printer-make-and-model", "media-default",
-                               "media-col-default"};
+                               "media-col-default", "document-format-supported"};
 
 int int_member(ipp_t *col, const char *name, int missing) {
     ipp_attribute_t *attr = col ? ippFindAttribute(col, name, IPP_TAG_INTEGER) : nullptr;
@@ -60,6 +61,30 @@ void read_media(ipp_t *group, CupsQueue *q) {
     }
 }
 
+// The formats of document-format-supported that the device contexts can write, and the whole
+// list as text for the log. A scheduler that does not say takes PDF, as CUPS always has.
+void read_formats(ipp_t *group, CupsQueue *q) {
+    ipp_attribute_t *attr = ippFindAttribute(group, "document-format-supported", IPP_TAG_ZERO);
+    if (!attr) {
+        q->formats = CUPS_TAKES_PDF;
+        return;
+    }
+    size_t used = 0;
+    for (int i = 0; i < ippGetCount(attr); i++) {
+        const char *format = ippGetString(attr, i, nullptr);
+        if (!format) continue;
+        if (strcasecmp(format, "application/pdf") == 0) q->formats |= CUPS_TAKES_PDF;
+        if (strcasecmp(format, "application/postscript") == 0) q->formats |= CUPS_TAKES_POSTSCRIPT;
+        if (strcasecmp(format, "text/plain") == 0) q->formats |= CUPS_TAKES_TEXT;
+        // The text is for people: a long list is cut at a whole entry.
+        size_t n = strlen(format) + (used ? 2 : 0);
+        if (used + n + 1 > sizeof q->formats_text) continue;
+        snprintf(q->formats_text + used, sizeof q->formats_text - used, "%s%s", used ? ", " : "",
+                 format);
+        used += n;
+    }
+}
+
 // Fills one queue from the printer group that starts at *cursor and leaves *cursor on the
 // attribute after the group; false when the group has no printer-name.
 bool read_queue(ipp_t *response, ipp_attribute_t **cursor, CupsQueue *q) {
@@ -79,13 +104,14 @@ bool read_queue(ipp_t *response, ipp_attribute_t **cursor, CupsQueue *q) {
                            ippGetString(model, 0, nullptr));
         q->raw = strcmp(q->make_and_model, "Local Raw Printer") == 0;
         read_media(group, q);
+        read_formats(group, q);
     }
     ippDelete(group);
     return ok;
 }
 
-// The user's default destination as libcups resolves it (LPDEST/PRINTER, lpoptions, then
-// the scheduler's default), or "" when there is none.
+// The queue of the user's default destination as libcups resolves it (LPDEST/PRINTER,
+// lpoptions, then the scheduler's default), or "" when there is none.
 void default_name(http_t *http, char *out, size_t size) {
     out[0] = '\0';
     cups_dest_t *dest = cupsGetNamedDest(http, nullptr, nullptr);
@@ -139,12 +165,14 @@ bool cups_find_queue(const char *name, CupsQueue *out) {
         cups_set_error(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+    char queue[128];
+    const char *instance = cups_split_dest(name, queue, sizeof queue);
     int count = cups_list_queues(all, kFindLimit);
     bool found = false;
     for (int i = 0; i < count && !found; i++) {
-        if (strcasecmp(all[i].name, name) != 0) continue;
+        if (strcasecmp(all[i].name, queue) != 0) continue;
         *out = all[i];
-        found = true;
+        found = cups_apply_dest(out, instance);
     }
     // An empty list with an error keeps that error (scheduler down); otherwise the name is
     // simply not a queue of this scheduler.

@@ -20,7 +20,7 @@ int begin_file_doc(DeviceContext *dc, const char *doc_name, const char *output) 
 
 int begin_cups_doc(DeviceContext *dc, const char *doc_name, const char *) {
     const char *title = doc_name && *doc_name ? doc_name : "Pellmark document";
-    int r = document_sink_open_cups(dc, title);
+    int r = document_sink_open_cups(dc, title, CUPS_DOC_PDF);
     return r < 0 ? r : begin_drawing(dc, title);
 }
 

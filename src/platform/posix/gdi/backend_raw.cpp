@@ -1,7 +1,8 @@
 // The raw backend, for line printers: PASSTHROUGH bytes go to the output verbatim, and text
 // drawn with TextOutA is laid on a character grid (row = y / line height, column = x /
-// character width of the selected font) and written as plain lines at the end of the page,
-// followed by a form feed. The output is a file, a command, or a raw CUPS queue.
+// character width of the selected font) and written as plain lines ending in CR LF, as line
+// printers need them, at the end of the page, followed by a form feed. The output is a file,
+// a command, or a raw CUPS queue; the same grid goes as text/plain to a text-only CUPS queue.
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "gdi/document_sink.h"
 #include "gdi/font_object.h"
+#include "kernel/errors.h"
 #include "platform/windows_services.h"
 
 // Rows and columns beyond these are dropped: no page of a line printer comes near them.
@@ -28,8 +30,9 @@ int begin_doc(DeviceContext *dc, const char *doc_name, const char *output) {
     if (dc->printer.driver == DRIVER_CUPS) {
         DWORD error = 0;
         const char *title = doc_name && *doc_name ? doc_name : "Pellmark document";
-        if (!sink_open_cups(&dc->sink, dc->printer.port, title, &dc->job, true, &error)) {
-            SetLastError(error);
+        CupsDocFormat format = dc->printer.raw_queue ? CUPS_DOC_RAW : CUPS_DOC_TEXT;
+        if (!sink_open_cups(&dc->sink, dc->printer.port, title, &dc->job, format, &error)) {
+            set_last_error_reason(error, cups_last_reason());
             return SP_ERROR;
         }
         dc->job_id = cups_job_id(dc->sink.job);
@@ -51,7 +54,7 @@ int end_page(DeviceContext *dc) {
     for (std::string &row : dc->raw->rows) {
         size_t end = row.find_last_not_of(' ');
         out.append(row, 0, end == std::string::npos ? 0 : end + 1);
-        out.push_back('\n');
+        out.append("\r\n");
     }
     out.push_back('\f');
     dc->raw->rows.clear();
@@ -113,4 +116,8 @@ int raw_bytes(DeviceContext *dc, const void *bytes, int count) {
 
 const DeviceOps raw_device_ops = {
     "raw", true, begin_doc, begin_page, end_page, end_doc, cancel_doc, text, line, raw_bytes,
+};
+
+const DeviceOps text_device_ops = {
+    "text", false, begin_doc, begin_page, end_page, end_doc, cancel_doc, text, line, raw_bytes,
 };

@@ -7,6 +7,7 @@
 #include "core/handles.h"
 #include "core/trace.h"
 #include "gdi/device_context.h"
+#include "gdi/doc_copies.h"
 #include "gdi/font_object.h"
 #include "gdi/page_setup.h"
 #include "gdi/pdf_direct.h"
@@ -28,8 +29,13 @@ const DeviceOps *ops_for(const DeviceContext *dc) {
         case DRIVER_RAW:
             return &raw_device_ops;
         case DRIVER_CUPS:
+            // The document format is the first the queue takes of PDF, PostScript and text.
             if (printer->raw_queue) return &raw_device_ops;
-            return direct ? &cups_direct_device_ops : &cups_device_ops;
+            if (printer->cups_formats & CUPS_TAKES_PDF)
+                return direct ? &cups_direct_device_ops : &cups_device_ops;
+            if (printer->cups_formats & CUPS_TAKES_POSTSCRIPT) return &cups_ps_device_ops;
+            if (printer->cups_formats & CUPS_TAKES_TEXT) return &text_device_ops;
+            return &cups_refused_device_ops;
         default:
             return nullptr;
     }
@@ -59,7 +65,10 @@ bool printer_for(const char *driver, const char *device, const char *port, Print
         return false;
     }
     out->driver = kind;
-    if (kind == DRIVER_CUPS) snprintf(out->port, sizeof out->port, "%s", port ? port : device);
+    if (kind == DRIVER_CUPS) {
+        snprintf(out->port, sizeof out->port, "%s", port ? port : device);
+        out->cups_formats = CUPS_TAKES_PDF;  // a queue named only by its port: as CUPS takes
+    }
     snprintf(out->name, sizeof out->name, "%s", device);
     return true;
 }
@@ -127,6 +136,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
     trace_handle(&t, "hdc", hdc);
     DeviceContext *dc = dc_from(hdc);
     if (!dc) return (BOOL)trace_end(&t, FALSE);
+    copies_free(dc);
     if (dc->doc == DOC_OPEN) dc->ops->cancel_doc(dc);
     FontObject *selected = font_from(dc->font);
     if (selected && dc->font != dc->default_font) selected->selections--;

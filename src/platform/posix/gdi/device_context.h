@@ -46,6 +46,12 @@ extern const DeviceOps pdf_device_ops;
 extern const DeviceOps ps_device_ops;
 extern const DeviceOps cups_device_ops;
 extern const DeviceOps raw_device_ops;
+// A text-only CUPS queue: the raw backend's character grid sent as text/plain, without
+// PASSTHROUGH (the queue's text filter would reflow escape bytes).
+extern const DeviceOps text_device_ops;
+// A CUPS queue that takes only PostScript, and one that takes nothing this layer writes.
+extern const DeviceOps cups_ps_device_ops;
+extern const DeviceOps cups_refused_device_ops;
 // pdf and cups written by the direct PDF text writer (cairo when a document's face needs it).
 extern const DeviceOps pdf_direct_device_ops;
 extern const DeviceOps cups_direct_device_ops;
@@ -54,6 +60,7 @@ enum DocState { DOC_NONE = 0, DOC_OPEN, DOC_ABORTED };
 
 struct RawPage;
 struct PdfDirect;
+struct CopyLog;
 
 struct DeviceContext {
     int handle;
@@ -75,6 +82,7 @@ struct DeviceContext {
     cairo_t *cr;
     RawPage *raw;       // raw
     PdfDirect *direct;  // pdf and cups documents written directly
+    CopyLog *copies;    // the drawing logged for further copies, when the printer repeats pages
 };
 
 // The device context behind a handle, or null.

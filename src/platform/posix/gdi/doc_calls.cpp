@@ -3,6 +3,7 @@
 #include "core/hooks.h"
 #include "core/trace.h"
 #include "gdi/abort_check.h"
+#include "gdi/doc_copies.h"
 #include "platform/windows_services.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 int next_job_id = 1;
 
 void cancel(DeviceContext *dc) {
+    copies_free(dc);
     if (dc->doc == DOC_OPEN) dc->ops->cancel_doc(dc);
     dc->doc = DOC_ABORTED;
     dc->page_open = false;
@@ -25,10 +27,20 @@ int document_state(DeviceContext *dc) {
 
 // A failed page or document loses the whole job: nothing half-printed is kept.
 int failed(DeviceContext *dc, int code) {
+    copies_free(dc);
     if (dc->doc == DOC_OPEN) dc->ops->cancel_doc(dc);
     dc->doc = DOC_NONE;
     dc->page_open = false;
     return code;
+}
+
+// The result of drawing the further copies: SP_APPABORT when the abort procedure stopped the
+// job meanwhile (the document is then already abandoned), else the failure loses the job.
+int copies_failed(HDC hdc, int code) {
+    DeviceContext *dc = dc_from(hdc);
+    if (!dc) return SP_ERROR;
+    if (dc->doc == DOC_ABORTED) return SP_APPABORT;
+    return failed(dc, code);
 }
 
 }  // namespace
@@ -80,6 +92,8 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA *info) {
                                info ? info->lpszOutput : nullptr);
     if (r < 0) return (int)trace_end(&t, r);
     dc->doc = DOC_OPEN;
+    r = copies_begin(dc);
+    if (r < 0) return (int)trace_end(&t, failed(dc, r));
     if (dc->job_id <= 0) dc->job_id = next_job_id++;
     return (int)trace_end(&t, dc->job_id);
 }
@@ -117,6 +131,8 @@ int WINAPI EndPage(HDC hdc) {
     dc->page_open = false;
     int r = dc->ops->end_page(dc);
     if (r < 0) return (int)trace_end(&t, failed(dc, r));
+    r = copies_end_page(hdc);
+    if (r < 0) return (int)trace_end(&t, copies_failed(hdc, r));
     return (int)trace_end(&t, 1);
 }
 
@@ -133,7 +149,13 @@ int WINAPI EndDoc(HDC hdc) {
         dc->page_open = false;
         int r = dc->ops->end_page(dc);
         if (r < 0) return (int)trace_end(&t, failed(dc, r));
+        r = copies_end_page(hdc);
+        if (r < 0) return (int)trace_end(&t, copies_failed(hdc, r));
     }
+    int copies = copies_end_doc(hdc);
+    if (copies < 0) return (int)trace_end(&t, copies_failed(hdc, copies));
+    dc = dc_from(hdc);
+    if (!dc) return (int)trace_end(&t, SP_ERROR);
     dc->doc = DOC_NONE;
     int r = dc->ops->end_doc(dc);
     return (int)trace_end(&t, r < 0 ? r : 1);
@@ -145,6 +167,7 @@ int WINAPI AbortDoc(HDC hdc) {
     trace_begin(&t, "AbortDoc");
     DeviceContext *dc = dc_from(hdc);
     if (!dc || dc->doc == DOC_NONE) return (int)trace_end(&t, SP_ERROR);
+    copies_free(dc);
     if (dc->doc == DOC_OPEN) dc->ops->cancel_doc(dc);
     dc->doc = DOC_NONE;
     dc->page_open = false;

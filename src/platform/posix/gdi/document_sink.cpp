@@ -1,6 +1,7 @@
 // Opening the destination of a document for a file printer: see document_sink.h.
 #include "gdi/document_sink.h"
 
+#include "kernel/errors.h"
 #include "platform/windows_services.h"
 #include "spool/output_target.h"
 
@@ -20,10 +21,10 @@ int document_sink_open(DeviceContext *dc, const char *doc_name, const char *outp
     return error == ERROR_DISK_FULL ? SP_OUTOFDISK : SP_ERROR;
 }
 
-int document_sink_open_cups(DeviceContext *dc, const char *title) {
+int document_sink_open_cups(DeviceContext *dc, const char *title, CupsDocFormat format) {
     DWORD error = 0;
-    if (!sink_open_cups(&dc->sink, dc->printer.port, title, &dc->job, false, &error)) {
-        SetLastError(error);
+    if (!sink_open_cups(&dc->sink, dc->printer.port, title, &dc->job, format, &error)) {
+        set_last_error_reason(error, cups_last_reason());
         return error == ERROR_DISK_FULL ? SP_OUTOFDISK : SP_ERROR;
     }
     dc->job_id = cups_job_id(dc->sink.job);

@@ -1,6 +1,7 @@
 // TextOutA, MoveToEx, LineTo and SetBkMode: drawing on the open page.
 #include "core/trace.h"
 #include "gdi/abort_check.h"
+#include "gdi/doc_copies.h"
 #include "platform/windows_services.h"
 
 namespace {
@@ -30,6 +31,7 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
     if (!dc) return (BOOL)trace_end(&t, FALSE);
     if (count == 0) return (BOOL)trace_end(&t, TRUE);
     bool ok = dc->ops->text(dc, x, y, (const unsigned char *)text, count);
+    if (ok) copies_text(dc, x, y, (const unsigned char *)text, count);
     return (BOOL)trace_end(&t, ok ? TRUE : FALSE);
 }
 
@@ -64,7 +66,9 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
     dc->pos_y = y;
     dc = drawable(hdc);
     if (!dc) return (BOOL)trace_end(&t, FALSE);
-    return (BOOL)trace_end(&t, dc->ops->line(dc, x0, y0, x, y) ? TRUE : FALSE);
+    bool ok = dc->ops->line(dc, x0, y0, x, y);
+    if (ok) copies_line(dc, x0, y0, x, y);
+    return (BOOL)trace_end(&t, ok ? TRUE : FALSE);
 }
 
 // Sets the background mode (TRANSPARENT or OPAQUE); result the previous mode, 0 on failure.

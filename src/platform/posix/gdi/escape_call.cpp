@@ -4,6 +4,7 @@
 
 #include "core/trace.h"
 #include "gdi/abort_check.h"
+#include "gdi/doc_copies.h"
 #include "platform/windows_services.h"
 
 namespace {
@@ -34,7 +35,9 @@ int passthrough(HDC hdc, const char *in) {
     dc = dc_from(hdc);
     uint16_t count;
     memcpy(&count, in, 2);
-    return dc->ops->raw_bytes(dc, in + 2, count);
+    int sent = dc->ops->raw_bytes(dc, in + 2, count);
+    if (sent > 0) copies_raw(dc, in + 2, count);
+    return sent;
 }
 
 }  // namespace

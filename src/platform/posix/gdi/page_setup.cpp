@@ -17,8 +17,21 @@ const PaperForm *form_of_code(int code) {
 int tenth_mm_to_units(int tenth, int dpi) { return (int)((double)tenth * dpi / 254.0 + 0.5); }
 int hmm_to_units(int hmm, int dpi) { return (int)((double)hmm * dpi / 2540.0 + 0.5); }
 
+// A form name the paper table does not know, as the printer knows it: a CUPS queue's own
+// media (or the standard names libcups knows, for the other printers). False when unknown.
+bool printer_form(const PrinterInfo *printer, const char *name, int *width, int *length,
+                  CupsJobOptions *job) {
+    const char *queue = printer->driver == DRIVER_CUPS ? printer->port : "";
+    int w = 0, l = 0;
+    if (!cups_media_by_name(queue, name, job->media, sizeof job->media, &w, &l)) return false;
+    *width = (w + 5) / 10;
+    *length = (l + 5) / 10;
+    return true;
+}
+
 // The paper of the DEVMODE in tenths of a millimetre, starting from the printer's default.
-void paper_of(const DEVMODEA *dm, int *width, int *length, CupsJobOptions *job) {
+void paper_of(const PrinterInfo *printer, const DEVMODEA *dm, int *width, int *length,
+              CupsJobOptions *job) {
     DWORD f = dm->dmFields;
     const PaperForm *form = nullptr;
     if (f & DM_PAPERSIZE) {
@@ -30,6 +43,7 @@ void paper_of(const DEVMODEA *dm, int *width, int *length, CupsJobOptions *job) 
         name[CCHFORMNAME] = 0;
         form = FindPaperForm(name);
         if (form) job->paper_code = form->code;
+        if (!form) printer_form(printer, name, width, length, job);
     }
     if (form) {
         *width = (int)(form->width_mm * 10 + 0.5);
@@ -47,6 +61,13 @@ void paper_of(const DEVMODEA *dm, int *width, int *length, CupsJobOptions *job) 
         job->width_tenth_mm = *width;
         job->length_tenth_mm = *length;
     }
+}
+
+// The printer's own defaults (a CUPS destination's lpoptions) where the DEVMODE sets nothing.
+void printer_defaults(const PrinterInfo *printer, CupsJobOptions *job) {
+    if (printer->default_copies > 0) job->copies = printer->default_copies;
+    if (printer->default_orientation > 0) job->orientation = printer->default_orientation;
+    if (printer->default_source > 0) job->source = printer->default_source;
 }
 
 void job_of(const DEVMODEA *dm, CupsJobOptions *job) {
@@ -69,8 +90,9 @@ void page_setup_from_devmode(const PrinterInfo *printer, const DEVMODEA *dm, Pag
     job->copies = 1;
     int width = (printer->width_hmm + 5) / 10, length = (printer->length_hmm + 5) / 10;
     if (width <= 0 || length <= 0) width = 2100, length = 2970;
+    printer_defaults(printer, job);
     if (dm) {
-        paper_of(dm, &width, &length, job);
+        paper_of(printer, dm, &width, &length, job);
         job_of(dm, job);
     }
     bool landscape = job->orientation == DMORIENT_LANDSCAPE;

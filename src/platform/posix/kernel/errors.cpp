@@ -2,6 +2,7 @@
 #include "errors.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -12,6 +13,9 @@ namespace {
 
 // Each thread has its own last error, as on Windows.
 thread_local DWORD thread_last_error = ERROR_SUCCESS;
+// The print server's own words for the last error, when it gave some (cut to the slot).
+thread_local DWORD thread_reason_code = ERROR_SUCCESS;
+thread_local char thread_reason[256];
 
 struct ErrnoRow {
     int e;
@@ -77,12 +81,25 @@ DWORD win32_open_error(const char *path, int e) {
     return stat(folder, &info) == 0 ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
-void set_last_error(DWORD code) { thread_last_error = code; }
+void set_last_error(DWORD code) {
+    thread_last_error = code;
+    thread_reason[0] = '\0';
+}
+
+void set_last_error_reason(DWORD code, const char *reason) {
+    thread_last_error = code;
+    thread_reason_code = code;
+    snprintf(thread_reason, sizeof thread_reason, "%s", reason ? reason : "");
+}
+
+const char *last_error_reason(DWORD code) {
+    return thread_reason[0] && thread_reason_code == code ? thread_reason : nullptr;
+}
 
 // Reads errno once, so that the translation sees the error of the call that just failed.
 DWORD set_last_error_from_errno() {
     DWORD code = win32_error_from_errno(errno);
-    thread_last_error = code;
+    set_last_error(code);
     return code;
 }
 
@@ -99,6 +116,6 @@ void WINAPI SetLastError(DWORD code) {
     TraceLine t;
     trace_begin(&t, "SetLastError");
     trace_int(&t, "code", code);
-    thread_last_error = code;
+    set_last_error(code);
     trace_end_void(&t);
 }

@@ -17,6 +17,11 @@ DWORD win32_open_error(const char *path, int e);
 
 // Sets the calling thread's last error without tracing (what SetLastError does).
 void set_last_error(DWORD code);
+// Sets the last error together with the print server's own reason for it, which
+// FormatMessageA adds to the code's system text while that code is the thread's last one.
+void set_last_error_reason(DWORD code, const char *reason);
+// The reason given with `code` by set_last_error_reason, or null when there is none.
+const char *last_error_reason(DWORD code);
 // Sets the last error from the current errno and returns the Windows code.
 DWORD set_last_error_from_errno();
 // The calling thread's last error, without tracing.

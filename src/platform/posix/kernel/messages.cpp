@@ -1,6 +1,7 @@
 // FormatMessageA for system messages, and LocalFree for the texts it allocates.
 #include "messages.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -93,7 +94,17 @@ DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID, DWORD code, DWORD, LPSTR buffe
         trace_null(&t, "text");
         return (DWORD)trace_end(&t, 0);
     }
-    char shaped[256];
+    // The print server's reason follows the system text: "The device is not ready.\r\n" with
+    // "queue stopped" becomes "The device is not ready. Print server: queue stopped\r\n".
+    char joined[600];
+    const char *reason = last_error_reason(code);
+    if (reason) {
+        size_t base = strlen(text);
+        if (base >= 2 && text[base - 2] == '\r') base -= 2;
+        snprintf(joined, sizeof joined, "%.*s Print server: %s\r\n", (int)base, text, reason);
+        text = joined;
+    }
+    char shaped[640];
     size_t n = shape_text(text, flags, shaped, sizeof shaped);
     DWORD count = deliver(flags, shaped, n, buffer, size);
     if (count == 0) {

@@ -61,8 +61,11 @@ void devmode_defaults(const PrinterInfo *printer, DEVMODEA *dm) {
     dm->dmPaperLength = (short)(length > 32767 ? 32767 : length);
     set_form_name(dm, form ? form->name : printer->media_name);
     dm->dmScale = 100;
-    dm->dmCopies = 1;
-    dm->dmDefaultSource = DMBIN_AUTO;
+    // A CUPS destination's own options (lpoptions) are the printer's defaults.
+    dm->dmCopies = (short)(printer->default_copies > 0 ? printer->default_copies : 1);
+    if (printer->default_orientation > 0) dm->dmOrientation = (short)printer->default_orientation;
+    dm->dmDefaultSource =
+        (short)(printer->default_source > 0 ? printer->default_source : DMBIN_AUTO);
     dm->dmPrintQuality = (short)printer->dpi;
     dm->dmYResolution = (short)printer->dpi;
     dm->dmCollate = DMCOLLATE_FALSE;

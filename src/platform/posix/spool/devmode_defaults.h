@@ -9,7 +9,8 @@
 const LONG PRINTER_DEVMODE_SIZE = (LONG)sizeof(DEVMODEA);
 
 // Fills *dm with the printer's defaults: portrait, one copy, its default paper, automatic
-// paper source, its resolution, the record's published version and size.
+// paper source (or what the CUPS destination's lpoptions set), its resolution, the record's
+// published version and size.
 void devmode_defaults(const PrinterInfo *printer, DEVMODEA *dm);
 
 // Copies the fields that in->dmFields names from `in` into `dm`, reading only the part of

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "kernel/errors.h"
+
 namespace {
 
 DWORD win32_of_errno(int e) {
@@ -152,10 +154,10 @@ bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error) {
 }
 
 bool sink_open_cups(OutputSink *sink, const char *queue, const char *title,
-                    const CupsJobOptions *options, bool raw, DWORD *error) {
+                    const CupsJobOptions *options, CupsDocFormat format, DWORD *error) {
     reset(sink);
     DWORD e = 0;
-    sink->job = cups_job_start(queue, title, options, raw, &e);
+    sink->job = cups_job_start(queue, title, options, format, &e);
     if (!sink->job) {
         *error = e ? e : ERROR_INVALID_PRINTER_NAME;
         return false;
@@ -216,6 +218,10 @@ int sink_commit(OutputSink *sink) {
                 result = SP_ERROR;
             } else {
                 result = cups_job_finish(sink->job);
+                // The program learns why from the last error, with the scheduler's words.
+                if (result < 0)
+                    set_last_error_reason(cups_last_error() ? cups_last_error() : ERROR_GEN_FAILURE,
+                                          cups_last_reason());
             }
             break;
         case SINK_NONE:

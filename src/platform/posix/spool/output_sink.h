@@ -32,9 +32,9 @@ struct OutputSink {
 bool sink_open_file(OutputSink *sink, const char *path, DWORD *error);
 // Starts `command` with /bin/sh -c and a pipe to its standard input.
 bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error);
-// Starts a CUPS job on `queue`.
+// Starts a CUPS job on `queue` whose document is sent as `format`.
 bool sink_open_cups(OutputSink *sink, const char *queue, const char *title,
-                    const CupsJobOptions *options, bool raw, DWORD *error);
+                    const CupsJobOptions *options, CupsDocFormat format, DWORD *error);
 
 // Sends bytes; for a file or a command they may wait in the sink's buffer until the next
 // flush. False once any write failed (the first failure's errno stays in sink->error): a

@@ -164,6 +164,11 @@ void from_queue(const CupsQueue *q, PrinterInfo *out) {
     for (int i = 0; i < 4; i++)
         if (reported[i] >= 0) out->margin_hmm[i] = reported[i];
     out->raw_queue = q->raw;
+    out->cups_formats = q->formats;
+    snprintf(out->cups_formats_text, sizeof out->cups_formats_text, "%s", q->formats_text);
+    out->default_copies = q->default_copies;
+    out->default_orientation = q->default_orientation;
+    out->default_source = q->default_source;
 }
 
 // The printer of the profile's [devices] entry `name`. An entry that is there but refused is
@@ -208,13 +213,16 @@ bool builtin(const char *name, PrinterInfo *out) {
 }
 
 // A scheduler refuses queue names with blanks, '/', '#' or more than 127 bytes, so such a name
-// is unknown whether or not the scheduler can be asked.
+// is unknown whether or not the scheduler can be asked. One '/' may part the queue from an
+// instance of the user's lpoptions ("office/draft"), as lp takes it.
 bool could_be_queue(const char *name) {
     size_t n = strlen(name);
-    if (n == 0 || n > 127) return false;
+    const char *slash = strchr(name, '/');
+    size_t queue = slash ? (size_t)(slash - name) : n;
+    if (queue == 0 || queue > 127 || (slash && (!slash[1] || strchr(slash + 1, '/')))) return false;
     for (size_t i = 0; i < n; i++) {
         unsigned char c = (unsigned char)name[i];
-        if (c <= ' ' || c == 0x7f || c == '/' || c == '#') return false;
+        if (c <= ' ' || c == 0x7f || c == '#' || (c == '/' && name + i != slash)) return false;
     }
     return true;
 }
@@ -302,12 +310,14 @@ bool registry_find(const char *name, PrinterInfo *out, DWORD *error) {
 }
 
 void registry_default_printer(PrinterInfo *out) {
-    static CupsQueue queues[64];
-    int n = cups_list_queues(queues, 64);
-    for (int i = 0; i < n; i++) {
-        if (!queues[i].is_default) continue;
-        if (!from_profile(queues[i].name, out)) from_queue(&queues[i], out);
-        return;
+    char name[256];
+    if (cups_default_dest(name, sizeof name)) {
+        if (from_profile(name, out)) return;
+        CupsQueue q;
+        if (cups_find_queue(name, &q)) {
+            from_queue(&q, out);
+            return;
+        }
     }
     builtin("PDF", out);
 }

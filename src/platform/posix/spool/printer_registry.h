@@ -20,12 +20,18 @@ struct PrinterInfo {
     // cups: the queue name.
     char port[1024];
     int dpi;
-    int margin_hmm[4];          // left, top, right, bottom of the portrait page; -1 unknown
-    int width_hmm, length_hmm;  // default paper, 0 when the system paper applies
-    char media_name[64];        // the default paper's name when known ("Letter", "na_letter_...")
-    bool raw_queue;             // a CUPS queue that takes the document unfiltered
-    WORD spec_version;          // dmSpecVersion the driver reports; 0 = the current layout
-    bool cairo_engine;          // pdf: draw with cairo rather than the direct PDF text writer
+    int margin_hmm[4];            // left, top, right, bottom of the portrait page; -1 unknown
+    int width_hmm, length_hmm;    // default paper, 0 when the system paper applies
+    char media_name[64];          // the default paper's name when known ("Letter", "na_letter_...")
+    bool raw_queue;               // a CUPS queue that takes the document unfiltered
+    unsigned cups_formats;        // cups: CupsFormatBits the queue takes
+    char cups_formats_text[256];  // cups: the formats the queue lists, for the log
+    // Defaults of the destination's own options (lpoptions); 0 when it sets none.
+    int default_copies;
+    int default_orientation;  // DMORIENT_
+    int default_source;       // DMBIN_
+    WORD spec_version;        // dmSpecVersion the driver reports; 0 = the current layout
+    bool cairo_engine;        // pdf: draw with cairo rather than the direct PDF text writer
 };
 
 const int DEFAULT_DPI = 600;
