@@ -56,6 +56,10 @@ void cups_set_error(DWORD code) {
 
 const char *cups_last_reason() { return last_reason; }
 
+void cups_set_reason(const char *reason) {
+    cups_copy_text(last_reason, sizeof last_reason, reason);
+}
+
 void cups_copy_text(char *dst, size_t size, const char *src) {
     if (size == 0) return;
     if (!src) src = "";

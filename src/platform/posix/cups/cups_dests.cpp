@@ -33,6 +33,25 @@ int orientation_of(const cups_dest_t *dest) {
     return 0;
 }
 
+// The standard paper of a name: a PWG name, a PPD name ("A6") or a legacy one; null when
+// libcups knows none.
+pwg_media_t *standard_media(const char *name) {
+    pwg_media_t *known = pwgMediaForPWG(name);
+    if (!known) known = pwgMediaForPPD(name);
+    if (!known) known = pwgMediaForLegacy(name);
+    return known && known->pwg ? known : nullptr;
+}
+
+// Paper `name` among the destination's own media: by name, else by the size of the
+// standard paper of that name (libcups takes only PWG and legacy names directly).
+bool dest_media(http_t *http, cups_dest_t *dest, cups_dinfo_t *info, const char *name,
+                cups_size_t *size) {
+    if (cupsGetDestMediaByName(http, dest, info, name, CUPS_MEDIA_FLAGS_DEFAULT, size)) return true;
+    pwg_media_t *known = standard_media(name);
+    return known && cupsGetDestMediaBySize(http, dest, info, known->width, known->length,
+                                           CUPS_MEDIA_FLAGS_DEFAULT, size);
+}
+
 // The paper of a "media" value such as "A4" or "iso_a4_210x297mm,manual": the first entry
 // libcups knows the size of, as the destination knows it.
 void paper_of(http_t *http, cups_dest_t *dest, cups_dinfo_t *info, const char *media,
@@ -89,14 +108,16 @@ const char *cups_split_dest(const char *name, char *queue, size_t size) {
 cups_dest_t *cups_named_dest(http_t *http, const char *name) {
     char queue[128];
     const char *instance = cups_split_dest(name, queue, sizeof queue);
-    cups_dest_t *dest = cupsGetNamedDest(http, queue, instance);
-    // libcups hands out the queue itself for an instance it does not know; that is not the
-    // destination the user named.
-    if (dest && instance && (!dest->instance || strcasecmp(dest->instance, instance) != 0)) {
-        cupsFreeDests(1, dest);
-        dest = nullptr;
+    // libcups names any instance asked for, defined or not; only the lpoptions files define
+    // one, and an undefined instance is not a destination of the user.
+    if (instance) {
+        cups_dest_t *all = nullptr;
+        int count = cupsGetDests2(http, &all);
+        bool defined = cupsGetDest(queue, instance, count, all) != nullptr;
+        cupsFreeDests(count, all);
+        if (!defined) return nullptr;
     }
-    return dest;
+    return cupsGetNamedDest(http, queue, instance);
 }
 
 bool cups_apply_dest(CupsQueue *q, const char *instance) {
@@ -141,7 +162,7 @@ bool cups_media_by_name(const char *queue, const char *name, char *pwg, size_t s
     cups_dinfo_t *info = dest ? cupsCopyDestInfo(http, dest) : nullptr;
     if (info) {
         cups_size_t media;
-        if (cupsGetDestMediaByName(http, dest, info, name, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
+        if (dest_media(http, dest, info, name, &media)) {
             cups_copy_text(found.media_default, sizeof found.media_default, media.media);
             found.width_hmm = media.width;
             found.length_hmm = media.length;

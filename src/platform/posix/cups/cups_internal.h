@@ -14,6 +14,9 @@ http_t *cups_connect(double io_seconds);
 // Records the Win32 code that cups_last_error() reports on this thread.
 void cups_set_error(DWORD code);
 
+// Sets the scheduler's words that cups_last_reason() reports (after cups_set_error).
+void cups_set_reason(const char *reason);
+
 // Maps the status of the last IPP request on this thread to a Win32 code and records it.
 DWORD cups_set_error_from_ipp();
 
