@@ -9,6 +9,10 @@
 #                               afterwards calls cupsd_stop from it)
 #   cupsd_add_pdf_queue NAME    a queue that passes PDF documents through unchanged
 #   cupsd_add_raw_queue NAME    a raw queue ("Local Raw Printer")
+#   cupsd_add_model_queue NAME MODEL
+#                               a queue of one of the scheduler's own models, with its real
+#                               filters (cups-filters): $CUPSD_GENERIC_PS, $CUPSD_TEXT_ONLY,
+#                               $CUPSD_GENERIC_PDF, or any name `lpinfo -m` lists
 #   cupsd_stop                  stop the scheduler and remove its folder
 # Every queue prints with a capture backend: job N's document lands in
 # $CUPSD_CAPTURE/NAME/job-N (written whole, then renamed into place), and the backend's
@@ -20,6 +24,11 @@
 # scheduler with it.
 
 CUPSD_PID=""
+
+# Models that come with CUPS and cups-filters, no vendor driver needed.
+CUPSD_GENERIC_PS=drv:///sample.drv/generic.ppd
+CUPSD_TEXT_ONLY=drv:///cupsfilters.drv/textonly.ppd
+CUPSD_GENERIC_PDF=lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
 
 # The system's CUPS programs: filters and helpers are linked into our own ServerBin.
 cupsd_system_bin() {
@@ -200,6 +209,11 @@ cupsd_stop() {
         kill -9 "$CUPSD_PID" 2>/dev/null || true
         wait "$CUPSD_PID" 2>/dev/null || true
         CUPSD_PID=""
+
+# Models that come with CUPS and cups-filters, no vendor driver needed.
+CUPSD_GENERIC_PS=drv:///sample.drv/generic.ppd
+CUPSD_TEXT_ONLY=drv:///cupsfilters.drv/textonly.ppd
+CUPSD_GENERIC_PDF=lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
     fi
     if [ -n "${CUPSD_DIR:-}" ] && [ -z "${CUPSD_KEEP:-}" ]; then
         rm -rf "$CUPSD_DIR"
@@ -223,6 +237,14 @@ cupsd_add_raw_queue() {
     cupsd_queue_capture "$1" || return 1
     lpadmin -p "$1" -v "capture:$CUPSD_CAPTURE/$1" -m raw -E 2>/dev/null ||
         lpadmin -p "$1" -v "capture:$CUPSD_CAPTURE/$1" -m raw -E
+}
+
+# The filters and the driver helper run as the scheduler's unprivileged user, which must be
+# able to reach the scheduler's folders (cupsd_start makes them 0755).
+cupsd_add_model_queue() {
+    cupsd_queue_capture "$1" || return 1
+    lpadmin -p "$1" -v "capture:$CUPSD_CAPTURE/$1" -m "$2" -E 2>/dev/null ||
+        lpadmin -p "$1" -v "capture:$CUPSD_CAPTURE/$1" -m "$2" -E
 }
 
 # Waits up to `seconds` (default 20) for job N of QUEUE to land; prints its path.

@@ -3,10 +3,12 @@
 // everyday settings are checked through the binary in tests/e2e/setup_table.sh.)
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
+#include "job/options.h"
 #include "printer/dev_names.h"
 #include "printer/devmode_edit.h"
 
@@ -70,6 +72,41 @@ TEST(EditDevMode, Table) {
         EXPECT_EQ(row.collate, dm.dmCollate);
         EXPECT_EQ(std::string(row.form_name), std::string((const char *)dm.dmFormName, 31).c_str());
         EXPECT_EQ(0, dm.dmFormName[31]);
+    }
+}
+
+// The orientation is always named; without the option it is the printer's own default.
+TEST(EditDevMode, OrientationDefaultsToThePrinters) {
+    struct Row {
+        const char *note;
+        short printer_default;
+        const char *option;  // null: no orientation option
+        short expected;
+    } rows[] = {
+        {"no option on a portrait printer", DMORIENT_PORTRAIT, nullptr, DMORIENT_PORTRAIT},
+        {"no option on a printer set to landscape", DMORIENT_LANDSCAPE, nullptr,
+         DMORIENT_LANDSCAPE},
+        {"an explicit portrait wins over the printer's landscape", DMORIENT_LANDSCAPE, "portrait",
+         DMORIENT_PORTRAIT},
+        {"an explicit landscape", DMORIENT_PORTRAIT, "landscape", DMORIENT_LANDSCAPE},
+    };
+    SortOptionTable();  // the parser looks names up in the sorted table
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.note);
+        PrintJob job;
+        InitPrintJob(&job);
+        if (row.option) {
+            char option[40];
+            snprintf(option, sizeof option, "orientation=%s", row.option);
+            ParseOption(&job, option);
+        }
+        DEVMODEA dm;
+        memset(&dm, 0, sizeof dm);
+        dm.dmSpecVersion = 0x401;
+        dm.dmOrientation = row.printer_default;
+        EditDevMode(&job, &dm);
+        EXPECT_EQ(row.expected, dm.dmOrientation);
+        EXPECT_TRUE(dm.dmFields & DM_ORIENTATION);
     }
 }
 
