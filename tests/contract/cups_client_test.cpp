@@ -340,4 +340,31 @@ TEST(CupsMedia, PaperChoicesBecomeMediaNames) {
     }
 }
 
+// Paper names beyond the form table, resolved among libcups' standard names when no queue
+// is asked (the file printers): PPD, PWG and legacy spellings.
+TEST(CupsMedia, StandardNamesWithoutAQueue) {
+    struct Row {
+        const char *name;
+        const char *pwg;  // null: unknown
+        int width, length;
+    } rows[] = {
+        {"A6", "iso_a6_105x148mm", 10500, 14800},
+        {"iso_b6_125x176mm", "iso_b6_125x176mm", 12500, 17600},
+        {"Env10", "na_number-10_4.125x9.5in", 10477, 24130},
+        {"no such paper", nullptr, 0, 0},
+        {"", nullptr, 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        char pwg[64] = "";
+        int width = 0, length = 0;
+        bool got = cups_media_by_name("", row.name, pwg, sizeof pwg, &width, &length);
+        EXPECT_EQ(got, row.pwg != nullptr) << "got " << pwg;
+        if (!row.pwg) continue;
+        EXPECT_STREQ(pwg, row.pwg);
+        EXPECT_EQ(width, row.width);
+        EXPECT_EQ(length, row.length);
+    }
+}
+
 }  // namespace

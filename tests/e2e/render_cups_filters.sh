@@ -39,6 +39,7 @@ cat >home/.cups/lpoptions <<'OPT'
 Dest genps media=A4
 Dest genps/legal media=Legal
 Dest genpdf/a6 media=A6
+Dest genpdf/land orientation-requested=4 media=A4
 OPT
 export HOME="$dir/home" CUPS_SERVERROOT="$dir/sysconf"
 mkdir -p sysconf
@@ -107,6 +108,8 @@ done <<'ROWS'
 -printer_id=genpdf -form_id=A6|297 420|a form the table lacks, known to the queue (A6)
 -printer_id=genpdf/a6|297 420|an instance's media=A6
 -printer_id=genpdf|612 1008|the system's lpoptions media=Legal
+-printer_id=genpdf/land|842 595|an instance's landscape default
+-printer_id=genpdf/land -orientation=portrait|595 842|the report's explicit orientation wins
 ROWS
 
 # Text-only queue: the report goes as text, and the text filter's lines end in CR LF.
