@@ -62,4 +62,9 @@ assert_eq "one|two|three|one|two|three" "$(pages_of out/r.pdf)" "cairo PDF, coll
 render_run -interactive=none -printer_id=PostScript -copies=2 r.txt
 assert_eq "one|one|two|two|three|three" "$(pages_of r.ps)" "built-in PostScript, uncollated"
 
+# Cancel while copies are made leaves no document behind.
+rm -f out/*
+PELLMARK_FAULTS=Cancel#2=1 render_run -printer_id=PDF -copies=3 -collate r.txt
+assert_no_file out/r.pdf "cancelled during collated copies: no document"
+
 e2e_finish
