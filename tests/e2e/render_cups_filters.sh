@@ -36,7 +36,7 @@ lpadmin -p pclxl -v "capture:$CUPSD_CAPTURE/pclxl" -P pclxl.ppd -E 2>/dev/null
 # The user's own options, and the system's (under a private server root, read by libcups).
 mkdir -p home/.cups
 cat >home/.cups/lpoptions <<'OPT'
-Dest genps media=A4
+Dest genps media=A4 sides=two-sided-long-edge
 Dest genps/legal media=Legal
 Dest genpdf/a6 media=A6
 Dest genpdf/land orientation-requested=4 media=A4
@@ -97,6 +97,11 @@ done <<'ROWS'
 -printer_id=genps -source=Manual -form_id=Legal|612 1008|Manual|a tray reaches the PPD's InputSlot
 -printer_id=genps -form_id=A6|595 842|Default|a paper the queue lacks leaves the default
 ROWS
+
+# Options the device mode does not carry go with the job as they are.
+limited_run -printer_id=genps
+assert_contains "$(cat "$(printed genps).args")" "sides=two-sided-long-edge" \
+    "the user's lpoptions travel with the job"
 
 # PDF queue: any paper the queue knows, from the report, an instance or the system's file.
 while IFS='|' read -r args sheet note; do
