@@ -39,8 +39,9 @@ int cups_list_queues(CupsQueue *out, int max);
 // instance is unknown or no scheduler answers; cups_last_error() tells which.
 bool cups_find_queue(const char *name, CupsQueue *out);
 
-// Whether `queue` takes paper of that size (hundredths of a millimetre), from its
-// media-supported list and custom size range: 1 yes, 0 no, -1 when the scheduler cannot tell.
+// Whether `queue` ("queue" or "queue/instance") takes paper of that size (hundredths of a
+// millimetre), from its media-supported list and custom size range: 1 yes, 0 no, -1 when the
+// scheduler cannot tell.
 int cups_queue_has_media(const char *queue, int width_hmm, int length_hmm);
 
 // The scheduler libcups asks (CUPS_SERVER, client.conf, else the local socket), as a host

@@ -32,10 +32,11 @@ bool custom_limit(const char *name, const char *prefix, int *w, int *l) {
 
 }  // namespace
 
-int cups_queue_has_media(const char *queue, int width_hmm, int length_hmm) {
+int cups_queue_has_media(const char *dest, int width_hmm, int length_hmm) {
     http_t *http = cups_connect(kQuerySeconds);
     if (!http) return -1;
-    char uri[512];
+    char queue[128], uri[512];
+    cups_split_dest(dest, queue, sizeof queue);  // an instance prints on its queue's paper
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
                      "/printers/%s", queue);
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
