@@ -1,5 +1,6 @@
-// PrintDlgA on a terminal.
+// PrintDlgA on a terminal or the desktop.
 //
+// On the desktop (desktop_face.h) the dialog is GTK's print dialog over the same choices.
 // When stdin and stderr are terminals the dialog is a short form on stderr that edits the
 // device mode it was given and hands the chosen printer back in hDevNames. It starts on the
 // printer hDevNames names (with that printer's defaults when no device mode is given), else
@@ -22,10 +23,12 @@
 #include <cstring>
 
 #include "comdlg/dialog_printers.h"
+#include "comdlg/print_dialog_gtk.h"
 #include "comdlg/print_form.h"
 #include "core/trace.h"
 #include "platform/windows_services.h"
 #include "printer/paper_tables.h"
+#include "user/desktop_face.h"
 
 #ifndef CDERR_STRUCTSIZE
 #define CDERR_STRUCTSIZE 0x0001
@@ -283,8 +286,11 @@ BOOL accept_unchanged(LPPRINTDLGA dialog) {
     return FALSE;
 }
 
-// The form on the terminal.
-BOOL run_on_terminal(LPPRINTDLGA dialog) {
+// The form that asks the user: on the terminal or the desktop.
+typedef bool (*PrintForm)(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched);
+
+// Runs `form` over the dialog's settings and takes what the user accepted.
+BOOL run_form(LPPRINTDLGA dialog, PrintForm form) {
     Start start;
     if (!open_dialog(dialog, &start)) return FALSE;
     PrintChoices choices;
@@ -296,7 +302,7 @@ BOOL run_on_terminal(LPPRINTDLGA dialog) {
     }
     choices_from(devmode, dialog, &start, &choices);
     GlobalUnlock(dialog->hDevMode);
-    if (print_form_run(&choices, dialog_printer_exists, fit_to_printer) &&
+    if (form(&choices, dialog_printer_exists, fit_to_printer) &&
         take_choices(dialog, &choices, &start))
         return TRUE;
     close_unchosen(dialog, &start);
@@ -337,11 +343,13 @@ BOOL WINAPI PrintDlgA(LPPRINTDLGA dialog) {
         return (BOOL)trace_fault(&t, ok);
     }
     BOOL ok = FALSE;
-    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
+    if (desktop_face_active()) {
+        ok = run_form(dialog, print_dialog_gtk_run);
+    } else if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
         fputs("Print dialog: not shown, stdin and stderr are not both terminals\n", stderr);
         last_dialog_error = CDERR_DIALOGFAILURE;
     } else {
-        ok = run_on_terminal(dialog);
+        ok = run_form(dialog, print_form_run);
     }
     trace_result(&t, dialog);
     return (BOOL)trace_end(&t, ok);

@@ -8,6 +8,7 @@
 #include "core/hooks.h"
 #include "core/trace.h"
 #include "platform/windows_services.h"
+#include "user/desktop_face.h"
 #include "user/dialog_manager.h"
 #include "user/terminal_ui.h"
 #include "user/window_styles.h"
@@ -66,6 +67,7 @@ void dialog_removed(Window *dialog) {
 }
 
 void dialog_text_changed(Window *w) {
+    desktop_dialog_text_changed(w);
     Window *dialog = window_dialog_of(w);
     if (dialog && dialog == dialog_on_terminal()) draw(dialog);
 }

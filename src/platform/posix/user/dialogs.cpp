@@ -1,14 +1,15 @@
 // Dialogs from templates: DialogBoxParamA, CreateDialogParamA, EndDialog.
 //
-// On a terminal a modal dialog cannot wait for a user who may not be there: it handles what
-// is queued for it, prints the lines of its list boxes to stdout, and is then closed with its
-// default button, as if the user had pressed Enter. A modeless dialog is shown as a status
-// line (see dialog_terminal.cpp).
+// On the desktop a dialog is a window (desktop_face.h). On a terminal a modal dialog cannot wait
+// for a user who may not be there: it handles what is queued for it, prints the lines of its list
+// boxes to stdout, and is then closed with its default button, as if the user had pressed Enter. A
+// modeless dialog is shown as a status line (see dialog_terminal.cpp).
 #include <strings.h>
 
 #include "core/handles.h"
 #include "core/trace.h"
 #include "platform/windows_services.h"
+#include "user/desktop_face.h"
 #include "user/dialog_manager.h"
 #include "user/dialog_templates.h"
 #include "user/window_styles.h"
@@ -117,7 +118,10 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE, LPCSTR name, HWND owner, DLGPROC proc,
     int handle = dialog->handle;
     initialise(dialog, param);
     dialog = window_from_handle(handle);  // the procedure may have destroyed it
-    INT_PTR result = dialog ? run_modal(dialog) : IDCANCEL;
+    INT_PTR result = IDCANCEL;
+    if (dialog && !(desktop_face_active() && desktop_dialog_run_modal(dialog, d, &result)))
+        result = run_modal(dialog);
+    dialog = window_from_handle(handle);
     if (dialog) {
         dialog_call(dialog, WM_DESTROY, 0, 0);
         window_remove(window_from_handle(handle));
@@ -141,6 +145,7 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR name, HWND owner, DLGPROC proc,
     initialise(dialog, param);
     dialog = window_from_handle(handle);
     if (dialog) dialog_text_changed(dialog);  // draws the status line with the new texts
+    if (dialog && desktop_face_active()) desktop_dialog_show(dialog, d);
     return (HWND)trace_end_handle(&t, window_hwnd(dialog));
 }
 

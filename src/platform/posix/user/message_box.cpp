@@ -11,6 +11,7 @@
 
 #include "core/trace.h"
 #include "platform/windows_services.h"
+#include "user/desktop_face.h"
 #include "user/terminal_ui.h"
 
 namespace {
@@ -102,5 +103,6 @@ int WINAPI MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
     show_message(text, caption);
     long long forced;
     if (fault_check("MessageBoxA", &forced)) return (int)trace_fault(&t, forced);
+    if (desktop_face_active()) return (int)trace_end(&t, desktop_message_box(text, caption, type));
     return (int)trace_end(&t, choose_button(type));
 }

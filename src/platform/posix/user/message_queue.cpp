@@ -6,6 +6,7 @@
 #include "core/handles.h"
 #include "core/trace.h"
 #include "platform/windows_services.h"
+#include "user/desktop_face.h"
 #include "user/dialog_manager.h"
 #include "user/terminal_ui.h"
 
@@ -96,6 +97,7 @@ BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
     TraceLine t;
     trace_begin(&t, "PeekMessageA");
+    desktop_pump();  // clicks and keys on the desktop's windows enter the queue
     take_interrupts();
     for (int i = 0; i < queue_count; i++) {
         if (!matches(queued(i), window, first, last)) continue;

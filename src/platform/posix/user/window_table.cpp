@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/handles.h"
+#include "user/desktop_face.h"
 #include "user/dialog_manager.h"
 
 namespace {
@@ -67,6 +68,7 @@ void window_set_text(Window *w, const char *text) {
 void window_remove(Window *w) {
     if (!w) return;
     if (w->kind == WK_DIALOG) {
+        desktop_dialog_removed(w);
         dialog_removed(w);
         for (int i = 0; i < w->control_count; i++)
             window_remove(window_from_handle(w->controls[i]));
