@@ -16,6 +16,12 @@ done
 artifacts=${PELLMARK_BUILD_DIR:-$E2E_TMP}/artifacts
 mkdir -p "$artifacts" out
 export NO_AT_BRIDGE=1              # no accessibility bus on a private server
+# Under the sanitizers: GTK's libraries have no frame pointers, so only the slow unwinder
+# reaches the library that made an allocation (which the leak suppressions name).
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-}:fast_unwind_on_malloc=0"
+fi
 unset PELLMARK_FAULTS PELLMARK_UI WAYLAND_DISPLAY
 export CUPS_SERVER="$E2E_TMP/no-scheduler.sock"  # until the print dialog's own scheduler
 cat >profile.ini <<EOF
@@ -255,7 +261,9 @@ printf 'a line\n' >own.txt
 launch own -interactive -printer_id=alpha own.txt
 if expect_window "own printer" "Print" print-own; then
     sleep 1
-    keys "$WIN" Right Right alt+n Down
+    keys "$WIN" Right Right
+    sleep 1  # the tab's page is mapped after the switch; Tab reaches its list only then
+    keys "$WIN" Tab Down
     import -window "$WIN" "$artifacts/desktop-print-own-printers.png" 2>/dev/null || true
     keys "$WIN" ctrl+Page_Up ctrl+Page_Up Tab Return
 fi
