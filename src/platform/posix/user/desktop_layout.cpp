@@ -62,27 +62,56 @@ void convert(const char *ansi, char *out, size_t size, bool mnemonics) {
     out[used] = 0;
 }
 
-}  // namespace
+// The fonts of the templates shown so far; each has a style class of its own, so dialogs
+// with different fonts can be on the screen together. Beyond the limit the last class is
+// reused (the script has two fonts).
+const int FONT_CLASS_LIMIT = 8;
 
-void desktop_apply_font(GtkWidget *window, const DialogTemplate *t) {
-    PangoFontDescription *font = font_of(t);
-    char *family = g_strdup(pango_font_description_get_family(font));
-    int points = pango_font_description_get_size(font) / PANGO_SCALE;
-    pango_font_description_free(font);
+struct FontClass {
+    char family[TEMPLATE_NAME_SIZE];
+    int points;
+};
+
+FontClass font_classes[FONT_CLASS_LIMIT];
+int font_class_count = 0;
+
+// The number of the style class for a font, made (with its style sheet, for the whole
+// screen) on first use. Buttons may be as small as the template makes them.
+int font_class(const char *family, int points, GtkWidget *window) {
+    for (int i = 0; i < font_class_count; i++)
+        if (strcmp(font_classes[i].family, family) == 0 && font_classes[i].points == points)
+            return i;
+    if (font_class_count == FONT_CLASS_LIMIT) return FONT_CLASS_LIMIT - 1;
+    int n = font_class_count++;
+    snprintf(font_classes[n].family, sizeof font_classes[n].family, "%s", family);
+    font_classes[n].points = points;
     char css[256];
     snprintf(css, sizeof css,
-             "window { font-family: \"%s\"; font-size: %ipt; }\n"
-             "button { padding: 0 4px; min-height: 0; min-width: 0; }\n",
-             family, points);
-    g_free(family);
+             ".pellmark-font-%i { font-family: \"%s\"; font-size: %ipt; }\n"
+             ".pellmark-dialog button { padding: 0 4px; min-height: 0; min-width: 0; }\n",
+             n, family, points);
     GtkCssProvider *provider = gtk_css_provider_new();
     gtk_css_provider_load_from_data(provider, css, -1, nullptr);
-    // Screen-wide, so that the button rule reaches the dialog's buttons; the window rule
-    // sets the font that every control inherits.
     gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window),
                                               GTK_STYLE_PROVIDER(provider),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(provider);
+    return n;
+}
+
+}  // namespace
+
+void desktop_apply_font(GtkWidget *window, const DialogTemplate *t) {
+    PangoFontDescription *font = font_of(t);
+    char family[TEMPLATE_NAME_SIZE];
+    snprintf(family, sizeof family, "%s", pango_font_description_get_family(font));
+    int points = pango_font_description_get_size(font) / PANGO_SCALE;
+    pango_font_description_free(font);
+    GtkStyleContext *style = gtk_widget_get_style_context(window);
+    char name[32];
+    snprintf(name, sizeof name, "pellmark-font-%i", font_class(family, points, window));
+    gtk_style_context_add_class(style, "pellmark-dialog");
+    gtk_style_context_add_class(style, name);
 }
 
 void desktop_dialog_units(GtkWidget *window, const DialogTemplate *t, DialogUnits *out) {

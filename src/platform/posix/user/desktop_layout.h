@@ -17,7 +17,8 @@ struct DialogUnits {
 };
 
 // Gives `window` and everything in it the template's font ("MS Sans Serif" 8 point, say;
-// fontconfig picks the nearest face), and lets buttons be as small as the template makes them.
+// fontconfig picks the nearest face) through a style class, and lets its buttons be as small
+// as the template makes them.
 void desktop_apply_font(GtkWidget *window, const DialogTemplate *t);
 // The base units of the template's font as `window` draws it: the width of the 52 ASCII
 // letters divided by 52 and rounded as Windows rounds it, and the font's height.
