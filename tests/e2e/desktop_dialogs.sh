@@ -196,33 +196,47 @@ print(" ".join(str(c["ret"]) for c in map(json.loads, open(sys.argv[1])) if c["f
 assert_eq 2 "$(grep -c '"fn":"OpenPrinterA"' retry.trace)" "retry: Retry opens the printer again"
 assert_files_in out "" "retry: Cancel ends the run, the later report is not printed"
 
-# --- The progress dialog: its Cancel, clicked while pages print, stops the report; SCRATCH
-# keeps it, and the next report prints. The printer reads nothing until the test opens its
-# gate, so the click is there before the report can end, however fast the machine is.
+# --- The progress dialog: its Cancel (clicked, or Esc) while pages print stops the report;
+# SCRATCH keeps it, and the next report prints. The printer reads nothing until the test
+# opens its gate, so the user's action is there before the report can end, however fast the
+# machine is.
 mkfifo gate
 for ((p = 0; p < 400; p++)); do
     for ((l = 0; l < 60; l++)); do echo "page $p line $l ........................................"; done
 done >big.txt
-printf 'next\n' >next.txt
-launch progress -disposition=scratch -printer_id=Gated big.txt -printer_id=Files next.txt
-if expect_window "progress" "Spooling" progress-dialog; then
-    for id in 100 -1 2; do
-        assert_contains "$(control_line progress.log "$id")" "Desktop control $id" "progress: control $id"
-    done
-    assert_contains "$(control_line progress.log 2)" '"&Cancel" GtkButton' "progress: the Cancel button"
-    read -r cx cy cw ch < <(control_line progress.log 2 | sed 's/.* at \([0-9]*\),\([0-9]*\) size \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/')
-    xdotool mousemove --window "$WIN" $((cx + cw / 2)) $((cy + ch / 2)) click 1
-    echo open 1<>gate  # read-write: never waits, even when the reader is gone
-    # The stopped spooler call is reported in a box, as on Windows.
-    if expect_window "progress" "Error" progress-error; then keys "$WIN" Return; fi
-fi
-finish
-assert_eq 0 "$APP_STATUS" "progress: exit status"
-assert_contains "$(cat progress.log)" "Keeping big.txt: it was not printed" "progress: SCRATCH keeps the cancelled report"
-assert_file big.txt "progress: the cancelled report is kept"
-assert_not_contains "$(cat progress.log)" "big.txt (page 400)" "progress: the report stopped"
-assert_no_file next.txt "progress: the next report printed (and was scratched)"
-assert_file out/next.pdf "progress: the next report is on its printer"
+
+# progress_cancel NOTE HOW: HOW is "click" (the Cancel button) or a key name.
+progress_cancel() {
+    local note=$1 how=$2
+    rm -f out/*
+    printf 'next\n' >next.txt
+    launch progress -disposition=scratch -printer_id=Gated big.txt -printer_id=Files next.txt
+    if expect_window "$note" "Spooling" "progress-dialog-$how"; then
+        for id in 100 -1 2; do
+            assert_contains "$(control_line progress.log "$id")" "Desktop control $id" "$note: control $id"
+        done
+        assert_contains "$(control_line progress.log 2)" '"&Cancel" GtkButton' "$note: the Cancel button"
+        if [ "$how" = click ]; then
+            read -r cx cy cw ch < <(control_line progress.log 2 | sed 's/.* at \([0-9]*\),\([0-9]*\) size \([0-9]*\)x\([0-9]*\)$/\1 \2 \3 \4/')
+            xdotool mousemove --window "$WIN" $((cx + cw / 2)) $((cy + ch / 2)) click 1
+        else
+            keys "$WIN" "$how"
+        fi
+        echo open 1<>gate  # read-write: never waits, even when the reader is gone
+        # The stopped spooler call is reported in a box, as on Windows.
+        if expect_window "$note" "Error" progress-error; then keys "$WIN" Return; fi
+    fi
+    finish
+    assert_eq 0 "$APP_STATUS" "$note: exit status"
+    assert_contains "$(cat progress.log)" "Keeping big.txt: it was not printed" "$note: SCRATCH keeps the cancelled report"
+    assert_file big.txt "$note: the cancelled report is kept"
+    assert_not_contains "$(cat progress.log)" "big.txt (page 400)" "$note: the report stopped"
+    assert_no_file next.txt "$note: the next report printed (and was scratched)"
+    assert_file out/next.pdf "$note: the next report is on its printer"
+}
+progress_cancel "progress, Cancel clicked" click
+progress_cancel "progress, Esc" Escape
+progress_cancel "progress, Enter (Cancel is the default button)" Return
 
 # --- The print dialog: GTK's dialog lists the scheduler's queues; the printer, copies,
 # collation, orientation and paper chosen reach the device mode and the job.

@@ -54,8 +54,11 @@ int record_of(GtkWidget *widget) {
     return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "pellmark-record"));
 }
 
+// Queues a message for a dialog that still exists (an event can arrive for a window whose
+// dialog has just gone; it must not become a message for the thread).
 void post_to_dialog(int dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    queue_post(window_hwnd(window_from_handle(dialog)), message, wparam, lparam);
+    Window *d = window_from_handle(dialog);
+    if (d) queue_post(window_hwnd(d), message, wparam, lparam);
 }
 
 // A click queues the button's command for its dialog, as Windows sends it.
