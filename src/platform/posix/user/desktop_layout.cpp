@@ -13,11 +13,11 @@ const int FALLBACK_POINTS = 8;
 
 // The template's font as a Pango description ("Face 8").
 PangoFontDescription *font_of(const DialogTemplate *t) {
-    char spec[TEMPLATE_NAME_SIZE + 16];
+    char font_text[TEMPLATE_NAME_SIZE + 16];
     bool own = t && t->font_name[0] && t->font_size > 0;
-    snprintf(spec, sizeof spec, "%s %i", own ? t->font_name : FALLBACK_FONT,
+    snprintf(font_text, sizeof font_text, "%s %i", own ? t->font_name : FALLBACK_FONT,
              own ? t->font_size : FALLBACK_POINTS);
-    return pango_font_description_from_string(spec);
+    return pango_font_description_from_string(font_text);
 }
 
 // Appends one Unicode character as UTF-8 when it fits whole. Result: false when it does not.
