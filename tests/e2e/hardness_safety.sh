@@ -216,6 +216,13 @@ PELLMARK_TRACE="$name" e2e_run -interactive=none -printer_id=PDF "$name"
 assert_not_contains "$E2E_STDERR" $'\e' "message box: no raw escape"
 assert_contains "$E2E_STDERR" 'Not printing t\x1B[2J\xC2\x9B\x07'$'\xc3\xa9''.txt' \
     "message box: controls escaped, UTF-8 letters kept"
+# A note on a refused profile entry quotes the profile's contents.
+new_case
+printf '[devices]\nBad\033[2J=pdf,out/,dpi=0\n' >bad.ini
+printf 'x\n' >r.txt
+PELLMARK_PROFILE=$PWD/bad.ini e2e_run -interactive=none $'-printer_id=Bad\e[2J' r.txt
+assert_contains "$E2E_STDERR" 'Printer Bad\x1B[2J of the profile' "printer note: name escaped"
+assert_not_contains "$E2E_STDERR" $'\e' "printer note: no raw escape"
 # The status line is drawn only on a terminal: run under a pseudo-terminal.
 new_case
 name=$'s\e[2J\e]0;title\a.txt'

@@ -136,7 +136,9 @@ void change_printer(PrintChoices *c, PrinterCheck exists, PrinterSwitch switched
     c->printer_changed = true;
     if (!switched) return;
     switched(c);
-    put(c->note);
+    char note[sizeof c->note * 4];  // room for every byte escaped
+    terminal_escape(c->note, true, note, sizeof note);
+    put(note);
     c->note[0] = 0;
 }
 
