@@ -3,9 +3,24 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 int log_state = LOG_UNDECIDED;
 FILE *log_file = nullptr;
+
+// The name the open log was opened by, for DebugLogIsFile; empty when it did not fit (a name
+// beyond the platform's path limit) or no log is open.
+static char log_path[4096];
+
+// Remembers the name of the log just opened; a name that does not fit is not kept.
+static void KeepLogPath(const char *path) {
+    size_t length = strlen(path);
+    if (length >= sizeof log_path) length = 0;
+    memcpy(log_path, path, length);
+    log_path[length] = 0;
+}
 
 // Opens the log at the first message, from PELLMARK_DEBUG. Any failure (unset, empty, the
 // file cannot be created) switches the log off for good, silently: printing must not depend
@@ -16,6 +31,7 @@ static void DecideDebugLog() {
     if (stream) {
         log_file = stream;
         log_state = LOG_ON;
+        KeepLogPath(path);
     } else {
         log_state = LOG_OFF;
     }
@@ -45,4 +61,15 @@ void OpenDebugLog(const char *path) {
     if (log_file) fclose(log_file);
     log_file = stream;
     log_state = LOG_ON;
+    KeepLogPath(path);
+}
+
+// Decides the log first (as the first message would), so that a log named by the environment
+// is known before a report is opened. True when `path` is the open log's file, also when
+// spelled differently or reached through a link.
+bool DebugLogIsFile(const char *path) {
+    if (log_state == LOG_UNDECIDED) DecideDebugLog();
+    if (log_state != LOG_ON || !log_path[0]) return false;
+    std::error_code error;
+    return std::filesystem::equivalent(path, log_path, error);
 }

@@ -14,3 +14,5 @@ extern FILE *log_file;
 void DebugPrintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The `log` option: opens `path` as the new log (see the option parser).
 void OpenDebugLog(const char *path);
+// True when `path` is the file the debug log writes to (a report must never be read from it).
+bool DebugLogIsFile(const char *path);

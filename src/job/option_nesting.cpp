@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "diag/debug_log.h"
 #include "job/option_values.h"
 #include "job/options.h"
 
@@ -75,12 +76,19 @@ static int ReadConfigPiece(ConfigReader *reader, char *line) {
 }
 
 // The name is recorded before the open, so it is known (and deleted with a scratched report)
-// even when the file cannot be read. A name longer than the job's copy is refused whole: a cut
-// name would name another file, which the disposition could then delete. A file that cannot
-// be opened, or that is already being read, is skipped silently. Every line piece, without
-// its LF and without its first character (normally "-" or "/"), is one option.
+// even when the file cannot be read. A name longer than the job's copy (the platform's path
+// limit) is refused whole, and no configuration file is recorded any more: a cut name would
+// name another file, and keeping the earlier name would have the disposition delete a file
+// this option did not name. A file that cannot be opened, or that is already being read, is
+// skipped silently. Every line piece, without its LF and without its first character
+// (normally "-" or "/"), is one option.
 void ReadConfigFile(PrintJob *job, const char *name) {
-    if (strlen(name) >= sizeof job->config_name) return;
+    if (strlen(name) >= sizeof job->config_name) {
+        job->config_name[0] = 0;
+        DebugPrintf("Configuration file name of %u bytes is too long: not read\n",
+                    (unsigned)strlen(name));
+        return;
+    }
     CopyOptionText(job->config_name, sizeof job->config_name, name);
     if (open_config_count >= MAX_OPTION_NESTING || ConfigFileIsOpen(name)) return;
     ConfigReader reader = {fopen(name, "rb"), false};

@@ -9,8 +9,9 @@
 const int PRINTER_ID_SIZE = 100;
 const int FORM_ID_SIZE = 32;    // the device mode's form name holds as much
 const int FONT_NAME_SIZE = 32;  // a LOGFONTA face name holds as much
-// The job keeps its own copy of the configuration file name; a longer name is cut.
-const int CONFIG_NAME_SIZE = 1024;
+// The job keeps its own copy of the configuration file name: names up to the platform's path
+// limit (PATH_MAX, 4096 bytes with the terminator) fit; a longer one is refused whole.
+const int CONFIG_NAME_SIZE = 4096;
 
 struct PrintJob {
     const char *report_name;             // the argument's own text; valid for the whole run
@@ -35,9 +36,11 @@ struct PrintJob {
     HDC printer_dc;  // not null only while a report prints
     BYTE raw;
     BYTE no_windows;
-    // Not a setting: whether the last report was printed to its end (the document ended and
-    // the user did not cancel). The disposition deletes only a printed report.
+    // Not a setting: whether the last report was printed to its end (the document ended, the
+    // user did not cancel, every byte was read and the file did not change meanwhile). The
+    // disposition deletes only a printed report.
     BYTE printed;
+    BYTE read_failed;  // a read of the report failed: what printed is not all of it
 };
 
 // Zeroes the job, then copies = 1 and orientation = portrait.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "diag/debug_log.h"
 #include "job/help_dialog.h"
@@ -15,6 +17,9 @@ HINSTANCE app_instance = nullptr;
 DWORD platform_id = 0;
 
 const int HELP_DIALOG_ID = 101;
+
+// The run's one job while the argument loop runs, for IsJobConfigFile.
+static const PrintJob *running_job = nullptr;
 
 // Records the instance and the platform, shows the option help when there is no argument
 // (before the sort, so it lists the options in stored order), sorts the option table and
@@ -63,6 +68,7 @@ bool IsOptionArgument(const char *argument) {
 void ProcessArguments(char **arguments, int count) {
     PrintJob job;
     InitPrintJob(&job);
+    running_job = &job;
     for (int i = 1; i < count; i++) {
         char *argument = arguments[i];
         if (IsOptionArgument(argument)) {
@@ -74,17 +80,40 @@ void ProcessArguments(char **arguments, int count) {
         PrintReport(&job);
         DisposeReport(&job);
     }
+    running_job = nullptr;
+}
+
+// True when `path` is the configuration file the job names, also when spelled differently or
+// reached through a link. Printers ask before they write a document over a fixed file.
+bool IsJobConfigFile(const char *path) {
+    if (!running_job || !running_job->config_name[0]) return false;
+    std::error_code error;
+    return std::filesystem::equivalent(path, running_job->config_name, error);
+}
+
+// Deletes `name` when it is a regular file or a link (the link itself, not what it points
+// to); a folder, a device or a named pipe is left alone with a log line.
+static void RemoveIfFile(const char *name) {
+    std::error_code error;
+    std::filesystem::file_status status = std::filesystem::symlink_status(name, error);
+    if (error) return;  // gone already: nothing to delete
+    if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
+        remove(name);
+        return;
+    }
+    DebugPrintf("Keeping %s: not a regular file\n", name);
 }
 
 // With SCRATCH, deletes the report and the configuration file once the report was printed to
 // its end. A report that was not printed is kept, with its configuration file, so that a
-// failed or cancelled print loses nothing; the log says why. Deletion failures are ignored.
+// failed or cancelled print loses nothing; the log says why. Only regular files and links
+// are deleted. Deletion failures are ignored.
 void DisposeReport(PrintJob *job) {
     if (!job->scratch) return;
     if (!job->printed) {
         DebugPrintf("Keeping %s: it was not printed\n", job->report_name);
         return;
     }
-    remove(job->report_name);
-    if (job->config_name[0]) remove(job->config_name);
+    RemoveIfFile(job->report_name);
+    if (job->config_name[0]) RemoveIfFile(job->config_name);
 }

@@ -13,3 +13,6 @@ bool IsOptionArgument(const char *argument);
 void ProcessArguments(char **arguments, int count);
 // Applies the disposition to the report just printed.
 void DisposeReport(PrintJob *job);
+// True when `path` names the configuration file of the running job (the same file, also
+// through a link): no printer may write a document over it.
+bool IsJobConfigFile(const char *path);

@@ -13,14 +13,17 @@ const char BYTE_CR = 13;
 // other byte is stored as it is. A full buffer ends the call before another byte is read, so
 // the rest of a long line forms the next line; the buffer's last byte always holds 0. Nothing
 // is read ahead and no state is kept: only the file position carries over. A read error is
-// taken for the end of the file; the log line then keeps the last-error code.
+// taken for the end of the file; the log line then keeps the last-error code, and
+// job->read_failed tells the composer that the report was not read whole.
 int GetLine(PrintJob *job, char *buffer, int size, int *status) {
     *status = CTL_LINE;
     buffer[size - 1] = 0;
     int count = 0;
     while (count < size - 1) {
         char byte;
-        if (_lread(job->report_file, &byte, 1) != 1) break;
+        UINT got = _lread(job->report_file, &byte, 1);
+        if (got == (UINT)HFILE_ERROR) job->read_failed = 1;
+        if (got != 1) break;
         if (byte == BYTE_FF) {
             *status = CTL_FORM_FEED;
             break;

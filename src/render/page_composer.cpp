@@ -12,6 +12,7 @@
 #include "render/abort_dialog.h"
 #include "render/line_reader.h"
 #include "render/overstrike.h"
+#include "render/report_stamp.h"
 #include "render/run_output.h"
 
 namespace {
@@ -41,13 +42,51 @@ struct Composer {
     char status_text[STATUS_TEXT_SIZE];
 };
 
+const char REFUSAL_CAPTION[] = "Pellmark";
+const int REFUSAL_TEXT_SIZE = 512;  // with its terminator; a longer report name is cut
+
+// Tells the log and the user (a message box, which on a terminal is a line on stderr) that
+// the report is not printed, and why.
+void RefuseReport(PrintJob *job, const char *why) {
+    DebugPrintf("Not printing %s: %s\n", job->report_name, why);
+    char text[REFUSAL_TEXT_SIZE];
+    snprintf(text, sizeof text, "Not printing %s: %s", job->report_name, why);
+    MessageBoxA(nullptr, text, REFUSAL_CAPTION, MB_OK | MB_ICONERROR);
+}
+
 // Opens the report for reading. False (and one log line with the system's error code) when
-// it cannot be opened; then nothing else has been taken.
+// it cannot be opened; then nothing else has been taken. The debug log is never read as a
+// report: it would grow with every line printed from it and never end. A file in use (the
+// call trace, which grows the same way) is refused by the open itself.
 bool OpenReport(PrintJob *job) {
+    if (DebugLogIsFile(job->report_name)) {
+        job->report_file = HFILE_ERROR;
+        RefuseReport(job, "it is the debug log");
+        return false;
+    }
     job->report_file = _lopen(job->report_name, OF_READ);
     if (job->report_file != HFILE_ERROR) return true;
-    DebugPrintf("lopen(%s) failed because of error %d\n", job->report_name, (int)GetLastError());
+    DWORD error = GetLastError();
+    DebugPrintf("lopen(%s) failed because of error %d\n", job->report_name, (int)error);
+    if (error == ERROR_SHARING_VIOLATION)
+        RefuseReport(job, "the file is in use (the call trace, or another program's file)");
     return false;
+}
+
+// A document that ended holds the whole report only when every read succeeded and the file
+// is as it was when it was opened (a host still writing it changes its size or time). Other
+// reports count as not printed, and the log says why.
+bool ReportPrintedWhole(PrintJob *job, const ReportStamp &opened) {
+    if (job->read_failed) {
+        DebugPrintf("Reading %s failed: the report was not printed whole\n", job->report_name);
+        return false;
+    }
+    if (ReportStampChanged(opened, TakeReportStamp(job->report_name))) {
+        DebugPrintf("%s changed while it printed: the report was not printed whole\n",
+                    job->report_name);
+        return false;
+    }
+    return true;
 }
 
 // Raw printing needs the PASSTHROUGH escape. A printer without it prints the report as text,
@@ -264,13 +303,16 @@ bool PrintOpenReport(Composer *c) {
 
 // Prints the report named by job->report_name. Every outcome is told by the debug log, a
 // message box or the printer set-up. The report counts as printed only when its document
-// was ended and the user did not cancel; the disposition keeps any other report.
+// was ended, the user did not cancel and the whole report went into it; the disposition
+// keeps any other report.
 void PrintReport(PrintJob *job) {
     job->printed = 0;
+    job->read_failed = 0;
     if (!OpenReport(job)) return;
+    ReportStamp opened = TakeReportStamp(job->report_name);
     Composer composer = {};
     composer.job = job;
     bool ended = PrintOpenReport(&composer);
     CleanUp(job);
-    job->printed = (ended && user_abort == 0) ? 1 : 0;
+    job->printed = (ended && user_abort == 0 && ReportPrintedWhole(job, opened)) ? 1 : 0;
 }

@@ -132,7 +132,7 @@ TEST(PdfOutput, OutputNameDirectoryPortAndCommandPort) {
         {"PostScript", dir + "/notes.v2.txt", "", dir + "/notes.v2.ps", "%!PS"},
         {"ToDir", "some/where/b.txt", "", dir + "/out/b.pdf", "%PDF"},
         {"ToCmd", "c.txt", "", dir + "/piped.ps", "%!PS"},
-        {"PDF", dir + "/same.pdf", "", dir + "/same.pdf.pdf", "%PDF"},
+        {"PDF", dir + "/same.pdf", "", dir + "/same-2.pdf", "%PDF"},
     };
     write_file(dir + "/same.pdf", "the report itself");
     for (const Row &row : rows) {

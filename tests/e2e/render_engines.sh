@@ -35,6 +35,7 @@ both_ways() {
     local note=$1 report=$2 base
     shift 2
     base=${report%.txt}
+    rm -f "out/$base.pdf" "cairo/$base.pdf"  # a taken name would give the next free one
     render_run -interactive=none -printer_id=PDF "$@" "$report"
     assert_eq 0 "$E2E_STATUS" "$note: direct exit status"
     render_run -interactive=none -printer_id=PDFC "$@" "$report"
@@ -70,11 +71,13 @@ assert_not_contains "$(pdffonts "$PDF_DIRECT")" " no " "direct: fonts embedded w
 assert_contains "$(pdftotext "$PDF_DIRECT" -)" "Bold heading and underlined words" "direct: overstrikes"
 
 # PELLMARK_PDF_ENGINE=cairo takes every printer of the run to cairo.
+rm -f out/fixture.pdf
 PELLMARK_PDF_ENGINE=cairo render_run -interactive=none -printer_id=PDF fixture.txt
 assert_contains "$(pdfinfo out/fixture.pdf)" "cairo" "PELLMARK_PDF_ENGINE=cairo: drawn with cairo"
 
 # A document whose face is not TrueType (CFF) is drawn with cairo from start to end.
 if fc-list :fontformat=CFF family | grep -q 'Nimbus Mono PS'; then
+    rm -f out/fixture.pdf
     render_run -interactive=none -printer_id=PDF '-font=Nimbus Mono PS' fixture.txt
     assert_eq 0 "$E2E_STATUS" "CFF face: exit status"
     assert_contains "$(pdfinfo out/fixture.pdf)" "cairo" "CFF face: the document goes to cairo"

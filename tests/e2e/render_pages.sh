@@ -34,7 +34,8 @@ ROWS
 # The empty file: the reader's end is logged at once, and no ruler is drawn outside a page.
 : >r.txt
 render_run -interactive=none -ruler r.txt
-assert_eq $'GetLine returned \nGetLine found CTL_EOF' "$(tail -n 2 log.txt)" "empty file: log"
+assert_eq $'GetLine returned \nGetLine found CTL_EOF' "$(grep '^GetLine' log.txt | tail -n 2)" \
+    "empty file: log"
 assert_eq "" "$(calls MoveToEx)" "empty file: no closing ruler outside a page"
 printf '\f\fabc\n' >r.txt
 render_run r.txt

@@ -318,9 +318,11 @@ TEST_F(Options, ConfigFileEdgeCases) {
     PrintJob job = Apply({"-config=missing.cfg"});
     EXPECT_STREQ(job.config_name, "missing.cfg") << "name recorded though the open fails";
     EXPECT_STREQ(Apply({"-config"}).config_name, "INVALID ARGUMENT");
-    std::string too_long(2000, 'n');
+    std::string too_long(CONFIG_NAME_SIZE, 'n');
     job = Apply({"-config=plain.cfg", "-config=" + too_long});
-    EXPECT_STREQ(job.config_name, "plain.cfg") << "a name that does not fit is refused whole";
+    EXPECT_STREQ(job.config_name, "")
+        << "a name that does not fit is refused whole, and the earlier file is no longer the one"
+           " a scratched report takes along";
 }
 
 TEST_F(Options, ConfigFilesNest) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "user/terminal_text.h"
 #include "win32_types.h"
 
 namespace {
@@ -99,8 +100,10 @@ void describe_paper(const PrintChoices *c, char *out, size_t size) {
 }
 
 void show_form(const PrintChoices *c) {
-    char paper[64], text[512];
+    char paper[64], printer[256], text[512];
     describe_paper(c, paper, sizeof paper);
+    // A printer's name comes from the profile or the scheduler: control bytes show escaped.
+    terminal_escape(c->printer, false, printer, sizeof printer);
     snprintf(text, sizeof text,
              "\nPrint\n"
              "  1  Printer      %s\n"
@@ -109,7 +112,7 @@ void show_form(const PrintChoices *c) {
              "  4  Paper        %s\n"
              "  5  Collate      %s\n"
              "Enter prints, c cancels, 1-5 changes a setting: ",
-             c->printer, c->copies, c->orientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait",
+             printer, c->copies, c->orientation == DMORIENT_LANDSCAPE ? "landscape" : "portrait",
              paper, c->collate ? "yes" : "no");
     put(text);
 }
@@ -133,7 +136,9 @@ void change_printer(PrintChoices *c, PrinterCheck exists, PrinterSwitch switched
     c->printer_changed = true;
     if (!switched) return;
     switched(c);
-    put(c->note);
+    char note[sizeof c->note * 4];  // room for every byte escaped
+    terminal_escape(c->note, true, note, sizeof note);
+    put(note);
     c->note[0] = 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -200,6 +201,13 @@ void write_line(TraceLine *t) {
 bool trace_enabled() {
     decide_trace();
     return trace_state == TRACE_ON;
+}
+
+bool trace_writes_to(int fd) {
+    decide_trace();
+    struct stat mine, other;
+    if (trace_fd < 0 || fstat(trace_fd, &mine) != 0 || fstat(fd, &other) != 0) return false;
+    return mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;
 }
 
 void trace_begin(TraceLine *t, const char *fn) {

@@ -36,6 +36,10 @@ struct TraceLine {
 // True when PELLMARK_TRACE names a file (decided once per process).
 bool trace_enabled();
 
+// True when the open descriptor `fd` is the trace file itself (the same file, however it was
+// named), which must never be read back as input.
+bool trace_writes_to(int fd);
+
 // Starts a line for the Win32 call `fn`. Cheap no-op when tracing is off.
 void trace_begin(TraceLine *t, const char *fn);
 // Adds "key": integer.

@@ -1,21 +1,49 @@
 // Opening the destination of a document for a file printer: see document_sink.h.
 #include "gdi/document_sink.h"
 
+#include <unistd.h>
+
+#include "diag/debug_log.h"
 #include "kernel/errors.h"
 #include "platform/windows_services.h"
+#include "spool/output_guard.h"
+#include "spool/output_names.h"
 #include "spool/output_target.h"
+
+namespace {
+
+// A fixed target the document may not be written over: the run's own files (the report, its
+// configuration file, the debug log, the trace), or a file the user may not write. Result 0,
+// or the Win32 code to fail with.
+DWORD refuse_fixed_target(const char *target) {
+    if (output_is_protected(target)) {
+        DebugPrintf(
+            "Not writing the document to %s: it is the report, the configuration file, "
+            "the debug log or the trace file\n",
+            target);
+        return ERROR_SHARING_VIOLATION;
+    }
+    if (access(target, F_OK) == 0 && access(target, W_OK) != 0) return ERROR_ACCESS_DENIED;
+    return 0;
+}
+
+}  // namespace
 
 int document_sink_open(DeviceContext *dc, const char *doc_name, const char *output,
                        const char *ext) {
     char target[4096];
     bool pipe = false;
+    size_t numbered_at = SINK_FIXED_NAME;
     DWORD error = 0;
-    if (!output_target(&dc->printer, doc_name, output, ext, target, sizeof target, &pipe)) {
+    if (!output_target(&dc->printer, doc_name, output, ext, target, sizeof target, &pipe,
+                       &numbered_at)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return SP_ERROR;
     }
-    bool ok = pipe ? sink_open_pipe(&dc->sink, target, &error)
-                   : sink_open_file(&dc->sink, target, &error);
+    if (!pipe && numbered_at == SINK_FIXED_NAME) error = refuse_fixed_target(target);
+    bool ok = !error && (pipe ? sink_open_pipe(&dc->sink, target, &error)
+                              : sink_open_file(&dc->sink, target, numbered_at,
+                                               output_file_mode(doc_name), &error));
     if (ok) return 0;
     SetLastError(error);
     return error == ERROR_DISK_FULL ? SP_OUTOFDISK : SP_ERROR;

@@ -93,7 +93,8 @@ long refill(OpenFile *file) {
 long files_refill_count() { return refills; }
 
 // An empty path is an ordinary missing file (ERROR_FILE_NOT_FOUND) as far as the caller can
-// tell, and a null path is an invalid parameter.
+// tell, and a null path is an invalid parameter. The call trace's own file is in use
+// (ERROR_SHARING_VIOLATION).
 HFILE WINAPI _lopen(LPCSTR path, int mode) {
     TraceLine t;
     trace_begin(&t, "_lopen");
@@ -105,6 +106,13 @@ HFILE WINAPI _lopen(LPCSTR path, int mode) {
     }
     int fd = open_regular(path, mode);
     if (fd < 0) return (HFILE)trace_end(&t, HFILE_ERROR);
+    if (trace_writes_to(fd)) {
+        // The trace grows with every call made while it is read: it is in use, as a file
+        // another program holds open for writing is on Windows.
+        close(fd);
+        set_last_error(ERROR_SHARING_VIOLATION);
+        return (HFILE)trace_end(&t, HFILE_ERROR);
+    }
     OpenFile *file = static_cast<OpenFile *>(malloc(sizeof(OpenFile)));
     if (file == nullptr) {
         close(fd);

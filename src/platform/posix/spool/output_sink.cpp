@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "diag/debug_log.h"
 #include "kernel/errors.h"
+#include "spool/output_names.h"
 
 namespace {
 
@@ -48,6 +50,7 @@ void reset(OutputSink *sink) {
     sink->job = nullptr;
     sink->temp_path[0] = 0;
     sink->final_path[0] = 0;
+    sink->numbered_at = SINK_FIXED_NAME;
     sink->buffered = 0;
 }
 
@@ -82,16 +85,29 @@ bool wait_child(pid_t child) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Moves the finished temporary file into place: a fixed target is replaced, a numbered one
+// takes the first free name, which then stands in final_path. Result 0 or the errno.
+int place(OutputSink *sink) {
+    if (sink->numbered_at == SINK_FIXED_NAME)
+        return rename(sink->temp_path, sink->final_path) == 0 ? 0 : errno;
+    char first[sizeof sink->final_path];
+    memcpy(first, sink->final_path, sizeof first);
+    return output_place_numbered(sink->temp_path, first, sink->numbered_at, sink->final_path,
+                                 sizeof sink->final_path);
+}
+
 }  // namespace
 
-bool sink_open_file(OutputSink *sink, const char *path, DWORD *error) {
+bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode_t mode,
+                    DWORD *error) {
     reset(sink);
-    int n = snprintf(sink->temp_path, sizeof sink->temp_path, "%s.XXXXXX", path);
-    if (n < 0 || (size_t)n >= sizeof sink->temp_path || strlen(path) >= sizeof sink->final_path) {
+    if (!output_temp_pattern(path, sink->temp_path, sizeof sink->temp_path) ||
+        strlen(path) >= sizeof sink->final_path) {
         *error = ERROR_FILENAME_EXCED_RANGE;
         return false;
     }
     snprintf(sink->final_path, sizeof sink->final_path, "%s", path);
+    sink->numbered_at = numbered_at;
     struct stat st;
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
         // A device or a named pipe (a line printer's port) takes the bytes as they come.
@@ -110,10 +126,8 @@ bool sink_open_file(OutputSink *sink, const char *path, DWORD *error) {
         *error = win32_of_errno(errno);
         return false;
     }
-    // mkstemp makes the file private; the finished document gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    // mkstemp makes the file private; the finished document gets the bits it was given.
+    fchmod(fd, mode);
     fcntl(fd, F_SETFD, FD_CLOEXEC);
     sink->fd = fd;
     sink->kind = SINK_FILE;
@@ -200,11 +214,12 @@ int sink_commit(OutputSink *sink) {
             // Data that only fails at flushing time (full disk, quota) fails here.
             if (!sink->error && sink->temp_path[0] && fsync(sink->fd) < 0) sink->error = errno;
             if (close(sink->fd) < 0 && !sink->error) sink->error = errno;
-            if (!sink->error && sink->temp_path[0] && rename(sink->temp_path, sink->final_path) < 0)
-                sink->error = errno;
+            if (!sink->error && sink->temp_path[0]) sink->error = place(sink);
             if (sink->error) {
                 if (sink->temp_path[0]) unlink(sink->temp_path);
                 result = sink_spooler_code(sink->error);
+            } else {
+                DebugPrintf("Document written to %s\n", sink->final_path);
             }
             break;
         case SINK_PIPE:

@@ -21,15 +21,22 @@ struct OutputSink {
     pid_t child;   // the command of a pipe
     CupsJob *job;  // a CUPS job
     char temp_path[4096];
-    char final_path[4096];
-    int error;        // errno of the first failed write, 0 while all went well
-    size_t buffered;  // bytes of `buffer` not yet written (file and pipe)
+    char final_path[4096];  // the target; for a numbered target, the first choice
+    size_t numbered_at;     // where a numbered target's extension begins; SINK_FIXED_NAME else
+    int error;              // errno of the first failed write, 0 while all went well
+    size_t buffered;        // bytes of `buffer` not yet written (file and pipe)
     unsigned char buffer[SINK_BUFFER_SIZE];
 };
 
-// Opens a temporary file beside `path`, or `path` itself when it is a device or a named pipe.
-// False with a Win32 code in *error.
-bool sink_open_file(OutputSink *sink, const char *path, DWORD *error);
+// `numbered_at` of a target that is replaced when it exists (a fixed file port).
+const size_t SINK_FIXED_NAME = (size_t)-1;
+
+// Opens a temporary file beside `path` with the permission bits `mode`, or `path` itself when
+// it is a device or a named pipe. A target with `numbered_at` set (where its extension begins)
+// never replaces a file: the commit takes the next free numbered name (output_names.h). False
+// with a Win32 code in *error.
+bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode_t mode,
+                    DWORD *error);
 // Starts `command` with /bin/sh -c and a pipe to its standard input.
 bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error);
 // Starts a CUPS job on `queue` whose document is sent as `format`.
@@ -50,9 +57,9 @@ bool sink_flush(OutputSink *sink);
 // limit) is full, else SP_ERROR.
 int sink_spooler_code(int e);
 
-// Completes the document: renames the file into place, waits for the command, or closes the
-// CUPS job. Result: 0, or SP_OUTOFDISK when the disk was full, else SP_ERROR. The sink is
-// closed in every case, and a failed file is removed.
+// Completes the document: moves the file into place (and names it in the debug log), waits
+// for the command, or closes the CUPS job. Result: 0, or SP_OUTOFDISK when the disk was full, else
+// SP_ERROR. The sink is closed in every case, and a failed file is removed.
 int sink_commit(OutputSink *sink);
 
 // Abandons the document: removes the temporary file, stops the command, cancels the CUPS job.

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "spool/output_sink.h"
+
 namespace {
 
 bool is_directory(const char *path) {
@@ -13,20 +15,14 @@ bool is_directory(const char *path) {
     return (n > 0 && path[n - 1] == '/') || (stat(path, &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-bool same_file(const char *a, const char *b) {
-    struct stat sa, sb;
-    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
 // `name` with its last extension (a dot after the last slash, not leading the file name)
-// replaced by `ext`; or with `ext` appended when `append`.
-bool with_extension(const char *dir, const char *name, const char *ext, bool append, char *out,
-                    size_t size) {
+// replaced by `ext`, in `dir` when one is given. *ext_at is where `ext` begins in `out`.
+bool with_extension(const char *dir, const char *name, const char *ext, char *out, size_t size,
+                    size_t *ext_at) {
     const char *base = strrchr(name, '/');
     base = base ? base + 1 : name;
     const char *dot = strrchr(base, '.');
-    size_t keep = (!append && dot && dot != base) ? (size_t)(dot - name) : strlen(name);
+    size_t keep = (dot && dot != base) ? (size_t)(dot - name) : strlen(name);
     const char *prefix = dir ? dir : "";
     const char *sep = (dir && *dir && dir[strlen(dir) - 1] != '/') ? "/" : "";
     if (dir) {  // only the file name goes into the directory
@@ -34,14 +30,16 @@ bool with_extension(const char *dir, const char *name, const char *ext, bool app
         name = base;
     }
     int n = snprintf(out, size, "%s%s%.*s%s", prefix, sep, (int)keep, name, ext);
+    *ext_at = strlen(prefix) + strlen(sep) + keep;
     return n >= 0 && (size_t)n < size;
 }
 
 }  // namespace
 
 bool output_target(const PrinterInfo *printer, const char *doc_name, const char *output,
-                   const char *ext, char *out, size_t size, bool *pipe) {
+                   const char *ext, char *out, size_t size, bool *pipe, size_t *numbered_at) {
     *pipe = false;
+    *numbered_at = SINK_FIXED_NAME;
     if (output && *output) {
         int n = snprintf(out, size, "%s", output);
         return n >= 0 && (size_t)n < size;
@@ -59,7 +57,5 @@ bool output_target(const PrinterInfo *printer, const char *doc_name, const char 
         return n >= 0 && (size_t)n < size;
     }
     const char *dir = beside ? nullptr : port;
-    if (!with_extension(dir, name, ext, false, out, size)) return false;
-    if (same_file(out, name)) return with_extension(dir, name, ext, true, out, size);
-    return true;
+    return with_extension(dir, name, ext, out, size, numbered_at);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "user/terminal_text.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ void printer_note(const char *key, bool to_stderr, const char *format, ...) {
     line[length] = 0;
     DebugPrintf("%s", line);
     if (!to_stderr) return;
-    const char *p = line;
+    // Profile entries and printer names are file contents: control bytes show escaped.
+    char shown[4 * sizeof line];  // room for every byte escaped
+    length = terminal_escape(line, true, shown, sizeof shown);
+    const char *p = shown;
     while (length > 0) {
         ssize_t written = write(STDERR_FILENO, p, length);
         if (written <= 0) return;

@@ -12,6 +12,7 @@
 #include "core/trace.h"
 #include "platform/windows_services.h"
 #include "user/desktop_face.h"
+#include "user/terminal_text.h"
 #include "user/terminal_ui.h"
 
 namespace {
@@ -68,23 +69,32 @@ int choose_button(UINT type) {
     }
 }
 
+// Copies a box's text into `out` with CR LF, CR and LF between its lines each made one line
+// feed and the line ends at its end dropped (the system's texts end in CR LF); a longer text
+// is cut.
+void normalise_lines(const char *text, char *out, size_t size) {
+    const char *p = text ? text : "";
+    size_t end = strlen(p), used = 0;
+    while (end > 0 && (p[end - 1] == '\r' || p[end - 1] == '\n')) --end;
+    for (size_t i = 0; i < end && used < size - 1; ++i) {
+        if (p[i] == '\r' && i + 1 < end && p[i + 1] == '\n') continue;
+        out[used++] = p[i] == '\r' ? '\n' : p[i];
+    }
+    out[used] = 0;
+}
+
 // Writes "caption: text" with one line feed at the end of each line; a box without a caption
-// is titled "Error", as Windows titles it. The system's texts end in CR LF, and a box's text
-// may hold CR LF, CR or LF between its lines: each becomes one line feed, and the line ends at
-// the text's end are dropped before the last line feed. The line is built in a fixed buffer;
-// a longer message is cut, still ending in a line feed.
+// is titled "Error", as Windows titles it. Other control bytes (from file names in the text)
+// show escaped. The line is built in fixed buffers; a longer message is cut, still ending in
+// a line feed.
 void show_message(const char *text, const char *caption) {
-    char line[2048];
-    int n = snprintf(line, sizeof line, "%s: ", caption ? caption : "Error");
+    char lines[1536], shown_caption[256], shown_text[2048], line[2048];
+    normalise_lines(text, lines, sizeof lines);
+    terminal_escape(caption ? caption : "Error", false, shown_caption, sizeof shown_caption);
+    terminal_escape(lines, true, shown_text, sizeof shown_text);
+    int n = snprintf(line, sizeof line - 1, "%s: %s", shown_caption, shown_text);
     if (n < 0) return;
     size_t length = (size_t)n < sizeof line - 1 ? (size_t)n : sizeof line - 2;
-    const char *p = text ? text : "";
-    size_t end = strlen(p);
-    while (end > 0 && (p[end - 1] == '\r' || p[end - 1] == '\n')) --end;
-    for (size_t i = 0; i < end && length < sizeof line - 1; ++i) {
-        if (p[i] == '\r' && i + 1 < end && p[i + 1] == '\n') continue;
-        line[length++] = p[i] == '\r' ? '\n' : p[i];
-    }
     line[length++] = '\n';
     terminal_status_clear();
     write_stderr(line, length);

@@ -1,6 +1,8 @@
 // The terminal side of the dialog manager: see terminal_ui.h.
 #include "user/terminal_ui.h"
 
+#include "user/terminal_text.h"
+
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -43,8 +45,11 @@ void terminal_status_show(const char *caption, const char *text) {
     if (!isatty(STDERR_FILENO)) return;
     static const char tail[] = " \xE2\x80\x94 Ctrl-C cancels";  // an em dash, one column
     const int tail_columns = (int)strlen(tail) - 2;
-    char head[512];
-    int n = snprintf(head, sizeof head, "%s: %s", caption ? caption : "", text ? text : "");
+    // Names and texts come from files and the command line: control bytes show escaped.
+    char shown_caption[256], shown_text[512], head[512];
+    terminal_escape(caption, false, shown_caption, sizeof shown_caption);
+    terminal_escape(text, false, shown_text, sizeof shown_text);
+    int n = snprintf(head, sizeof head, "%s: %s", shown_caption, shown_text);
     if (n < 0) return;
     // Room for the text on one terminal line, leaving the last column free so the cursor
     // never wraps; a longer text is cut (the buffer itself also cuts at 511 bytes).
