@@ -101,6 +101,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
         free_job(job);
         return nullptr;
     }
+    cups_connection_interruptible(job->http, kJobSeconds);
     // IPP names are UTF-8 and at most 255 bytes; the scheduler refuses the job otherwise.
     char name[256];
     cups_job_title(title, name, sizeof name);

@@ -22,15 +22,18 @@ struct OutputSink {
     CupsJob *job;  // a CUPS job
     char temp_path[4096];
     char final_path[4096];
+    bool waits;       // a pipe or device: writes wait in poll(2), where a signal can end them
     int error;        // errno of the first failed write, 0 while all went well
     size_t buffered;  // bytes of `buffer` not yet written (file and pipe)
     unsigned char buffer[SINK_BUFFER_SIZE];
 };
 
 // Opens a temporary file beside `path`, or `path` itself when it is a device or a named pipe.
+// A named pipe that nobody reads fails like a missing file rather than waiting for a reader.
 // False with a Win32 code in *error.
 bool sink_open_file(OutputSink *sink, const char *path, DWORD *error);
-// Starts `command` with /bin/sh -c and a pipe to its standard input.
+// Starts `command` with /bin/sh -c and a pipe to its standard input, in a process group of
+// its own so that a cancelled document stops the whole command line.
 bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error);
 // Starts a CUPS job on `queue` whose document is sent as `format`.
 bool sink_open_cups(OutputSink *sink, const char *queue, const char *title,
@@ -51,9 +54,12 @@ bool sink_flush(OutputSink *sink);
 int sink_spooler_code(int e);
 
 // Completes the document: renames the file into place, waits for the command, or closes the
-// CUPS job. Result: 0, or SP_OUTOFDISK when the disk was full, else SP_ERROR. The sink is
-// closed in every case, and a failed file is removed.
+// CUPS job. A termination signal caught before it discards the document instead, and one
+// caught at any time while the sink was open ends the process once the sink is closed. Result: 0,
+// or SP_OUTOFDISK when the disk was full, else SP_ERROR. The sink is closed in every case, and a
+// failed file is removed.
 int sink_commit(OutputSink *sink);
 
 // Abandons the document: removes the temporary file, stops the command, cancels the CUPS job.
+// Then, when a termination signal is pending, ends the process (see core/termination.h).
 void sink_discard(OutputSink *sink);
