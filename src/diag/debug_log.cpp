@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "diag/file_streams.h"
+
 int log_state = LOG_UNDECIDED;
 FILE *log_file = nullptr;
 
@@ -12,7 +14,7 @@ FILE *log_file = nullptr;
 // on the log. The environment is read at most once per process.
 static void DecideDebugLog() {
     const char *path = getenv("PELLMARK_DEBUG");
-    FILE *stream = (path && *path) ? fopen(path, "w") : nullptr;
+    FILE *stream = (path && *path) ? OpenOutputFile(path) : nullptr;
     if (stream) {
         log_file = stream;
         log_state = LOG_ON;
@@ -40,7 +42,7 @@ void DebugPrintf(const char *format, ...) {
 // log stays undecided, an active log stays in use (so no message is ever written to a stream
 // that is not open), a log that is off stays off.
 void OpenDebugLog(const char *path) {
-    FILE *stream = fopen(path, "w");
+    FILE *stream = OpenOutputFile(path);
     if (!stream) return;
     if (log_file) fclose(log_file);
     log_file = stream;

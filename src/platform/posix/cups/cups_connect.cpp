@@ -110,6 +110,25 @@ http_t *cups_connect(double io_seconds) {
     return http;
 }
 
+http_t *cups_reconnect(double io_seconds) {
+    const char *server = cupsServer();
+    http_t *http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kConnectMilliseconds, nullptr);
+    if (!http) {
+        cups_set_error(RPC_S_SERVER_UNAVAILABLE);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> hold(down_lock);
+        if (down_server == server) {
+            down_server.clear();
+            any_down.store(false);
+        }
+    }
+    httpSetTimeout(http, io_seconds, give_up, nullptr);
+    return http;
+}
+
 void cups_connection_interruptible(http_t *http, double io_seconds) {
     httpSetTimeout(http, 1.0, give_up_or_wait, (void *)(intptr_t)io_seconds);
 }
