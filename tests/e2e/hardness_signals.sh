@@ -6,6 +6,7 @@
 # signal (status 124).
 set -euo pipefail
 source "$PELLMARK_SOURCE_DIR/tests/e2e/lib/common.sh"
+source "$PELLMARK_SOURCE_DIR/tests/lib/cupsd.sh"
 e2e_tmpdir
 cd "$E2E_TMP"
 unset PELLMARK_DEBUG PELLMARK_TRACE PELLMARK_FAULTS PELLMARK_PDF_ENGINE
@@ -176,5 +177,27 @@ for width in 1e300 1e400; do
     sizes+=("$(pdfinfo out/r.pdf 2>&1 | grep 'Page size' || true)")
 done
 assert_eq "${sizes[0]}" "${sizes[1]}" "-width=1e400 gives the paper of -width=1e300"
+
+# --- A CUPS job cut short by a signal is cancelled on the scheduler, not left to print.
+if cupsd_start; then
+    trap 'cupsd_stop; rm -rf "$E2E_TMP"' EXIT
+    cupsd_add_pdf_queue Queue
+    for sig in TERM HUP INT; do
+        page=$((RANDOM % 40 + 2))
+        cp big.txt report.txt
+        set +e
+        result=$(timeout 120 python3 "$PELLMARK_SOURCE_DIR/tests/e2e/lib/signal_at_page.py" \
+            "SIG$sig" "$page" "$PELLMARK" -interactive=none -printer_id=Queue \
+            -disposition=scratch report.txt)
+        set -e
+        what="SIG$sig at page $page, CUPS queue"
+        assert_eq "$((128 + ${signal_numbers[$sig]}))" "${result% *}" "$what: exit status"
+        assert_file report.txt "$what: report kept"
+        assert_eq "" "$(lpstat -o Queue 2>&1)" "$what: no job left to print"
+    done
+    assert_eq "" "$(ls "$CUPSD_CAPTURE/Queue")" "CUPS queue: nothing printed"
+else
+    echo "note: no CUPS scheduler can be started here; the CUPS rows are not run"
+fi
 
 e2e_finish
