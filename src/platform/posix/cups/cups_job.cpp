@@ -8,6 +8,7 @@
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
 #include "cups/cups_job_options.h"
+#include "core/termination.h"
 
 struct CupsJob {
     http_t *http;
@@ -73,7 +74,7 @@ void cancels_at_exit() {
 // not answer is asked again later.
 void cancel_on_scheduler(const char *queue, int id) {
     if (send_cancel(cups_connect(10.0), queue, id)) return;
-    if (pending_count == kPendingLimit) {
+    if (pending_count == kPendingLimit || termination_pending()) {  // no later chance
         fprintf(stderr, "Pellmark: CUPS job %d on %s could not be cancelled\n", id, queue);
         return;
     }
