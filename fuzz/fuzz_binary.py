@@ -17,6 +17,7 @@ import os
 import random
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -71,7 +72,7 @@ def profile(rng):
         name = rng.choice(["P%d" % i, "Lp%d" % i, "PDF", "PostScript", "x" * 120])
         driver = rng.choice(["pdf", "ps", "raw", "pdf.drv", "bogus", ""])
         port = rng.choice(["out/", "out/fixed.pdf", "", "FILE:", "|cat >out/cmd%d" % i,
-                           "|exit 3", "out/missing/dir/", "/dev/null", "out"])
+                           "|exit 3", "out/missing/dir/", "/dev/null", "out", "fifo"])
         extras = rng.sample(["dpi=" + rng.choice(["72", "600", "4800", "0", "99999", "abc"]),
                              "margins=" + rng.choice(["0", "1in", "5mm:1:2:3pt", "-1", "99in",
                                                       "1e400"]),
@@ -104,7 +105,7 @@ def option(rng, printers, configs):
     if name in ("printer_ctl", "form_ctl"):
         return '%s%s=-copies=%s -form_id="%s"' % (prefix, name, number(rng), rng.choice(FORMS))
     if name == "config":
-        return prefix + "config=" + (rng.choice(configs) if configs else "missing.cfg")
+        return prefix + "config=" + rng.choice(configs + ["missing.cfg", "fifo", "/dev/zero"])
     if name == "disposition":
         return prefix + "disposition=" + rng.choice(["scratch", "keep"])
     if name == "log":
@@ -128,6 +129,12 @@ def make_case(rng):
         case["files"]["report%d.txt" % i] = base64.b64encode(report(rng)).decode()
     if rng.random() < 0.2:
         case["env"]["PELLMARK_PDF_ENGINE"] = "cairo"
+    if rng.random() < 0.3:
+        # A termination signal at a random moment; a larger report gives it time to land.
+        case["signal"] = rng.choice(["SIGTERM", "SIGHUP", "SIGINT"])
+        case["after"] = rng.uniform(0, 0.5)
+        case["files"]["report0.txt"] = base64.b64encode(
+            b"".join(report(rng) for _ in range(20)) * 20).decode()
     if rng.random() < 0.1:
         case["env"]["PELLMARK_PLATFORM_ID"] = rng.choice(["0", "1", "2"])
     return case
@@ -149,16 +156,30 @@ def run_case(binary, case, limit):
                    XDG_CONFIG_HOME=work, **case["env"])
         for key in ("PELLMARK_DEBUG", "PELLMARK_TRACE", "PELLMARK_FAULTS"):
             env.pop(key, None)
-        try:
-            proc = subprocess.run([binary] + case["args"], cwd=work, env=env,
-                                  stdin=subprocess.DEVNULL, capture_output=True, timeout=limit)
-        except subprocess.TimeoutExpired:
-            return "no end within %d s" % limit
-        err = proc.stderr.decode(errors="replace")
+        os.mkfifo(os.path.join(work, "fifo"))
+        with open(os.path.join(work, "stderr"), "w+b") as err_file:
+            proc = subprocess.Popen([binary] + case["args"], cwd=work, env=env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=err_file,
+                                    preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
+            sig = getattr(signal, case["signal"]) if "signal" in case else 0
+            try:
+                if sig:
+                    try:
+                        proc.wait(timeout=case["after"])
+                    except subprocess.TimeoutExpired:
+                        proc.send_signal(sig)
+                code = proc.wait(timeout=limit)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+                return "no end within %d s" % limit
+            err_file.seek(0)
+            err = err_file.read().decode(errors="replace")
         if SANITIZER.search(err):
             return "sanitizer report:\n" + err[-3000:]
-        if proc.returncode != 0:
-            return "exit status %d:\n%s" % (proc.returncode, err[-2000:])
+        if code != 0 and not (sig and code == -sig):
+            return "exit status %d:\n%s" % (code, err[-2000:])
         left = [os.path.relpath(os.path.join(d, n), work) for d, _, names in os.walk(work)
                 for n in names if TEMPORARY.search(n)]
         if left:
