@@ -76,6 +76,26 @@ for row in "${signal_rows[@]}"; do
 done
 assert_eq "" "$(pgrep -af "$stall" || true)" "the stalled command is stopped with the run"
 
+# A report that is a pipe whose writer sends nothing: the signal ends the wait for its bytes.
+rm -rf out && mkdir out && mkfifo slow.txt
+$stall >slow.txt &
+writer=$!
+set +e
+PELLMARK_TRACE=$E2E_TMP/trace.jsonl timeout 60 "$PELLMARK" -interactive=none -printer_id=Folder \
+    slow.txt </dev/null >/dev/null 2>stderr.txt &
+pid=$!
+for _ in $(seq 1 600); do
+    grep -q '"fn":"StartDocA"' trace.jsonl 2>/dev/null && break
+    sleep 0.05
+done
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+set -e
+kill "$writer" 2>/dev/null || true
+assert_eq 143 "$status" "SIGTERM while a report pipe sends nothing: exit status (124: hung)"
+assert_files_in out "" "SIGTERM while a report pipe sends nothing: no document left"
+
 # --- Named pipes and devices never hold the run.
 mkfifo fifo port
 for i in 1 2 3 4 5 6 7 8 9; do

@@ -74,13 +74,13 @@ int open_regular(const char *path, int mode) {
     return fd;
 }
 
-// For a file whose reads may wait: waits until it has bytes or a termination signal arrives.
-// False for the signal, with the last error set (the run is about to end).
+// For a file whose reads may wait (its descriptor is non-blocking): waits until it has bytes
+// or a termination signal arrives. False for the signal, with the last error set (the run is
+// about to end).
 bool wait_readable(OpenFile *file) {
-    if (!file->waits || termination_fd() < 0) return true;
     struct pollfd fds[2] = {{file->fd, POLLIN, 0}, {termination_fd(), POLLIN, 0}};
     while (!termination_pending()) {
-        int n = poll(fds, 2, -1);
+        int n = poll(fds, termination_fd() >= 0 ? 2 : 1, -1);
         if (n < 0 && errno != EINTR) return true;  // the read reports what is wrong
         if (n > 0 && fds[0].revents) return true;
     }
@@ -92,14 +92,14 @@ bool wait_readable(OpenFile *file) {
 // -1 on a read error with the last error set.
 long refill(OpenFile *file) {
     refills++;
-    if (!wait_readable(file)) return -1;
     ssize_t got;
-    do {
-        got = read(file->fd, file->buffer, sizeof file->buffer);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        set_last_error_from_errno();
-        return -1;
+    while ((got = read(file->fd, file->buffer, sizeof file->buffer)) < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN || !file->waits) {
+            set_last_error_from_errno();
+            return -1;
+        }
+        if (!wait_readable(file)) return -1;  // a termination signal
     }
     file->next = 0;
     file->filled = (size_t)got;
@@ -131,8 +131,11 @@ HFILE WINAPI _lopen(LPCSTR path, int mode) {
     }
     file->fd = fd;
     file->readable = (mode & 3) != OF_WRITE;
+    // A pipe or device is read without blocking, waiting in poll(2) instead, where a
+    // termination signal can end the wait; a pipe without a writer still reads as empty.
     struct stat info;
     file->waits = fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+    if (file->waits) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     file->next = 0;
     file->filled = 0;
     int handle = handle_alloc(HK_FILE, file);
