@@ -72,7 +72,7 @@ def profile(rng):
         name = rng.choice(["P%d" % i, "Lp%d" % i, "PDF", "PostScript", "x" * 120])
         driver = rng.choice(["pdf", "ps", "raw", "pdf.drv", "bogus", ""])
         port = rng.choice(["out/", "out/fixed.pdf", "", "FILE:", "|cat >out/cmd%d" % i,
-                           "|exit 3", "out/missing/dir/", "/dev/null", "out", "fifo"])
+                           "|exit 3", "out/missing/dir/", "out", "fifo"])
         extras = rng.sample(["dpi=" + rng.choice(["72", "600", "4800", "0", "99999", "abc"]),
                              "margins=" + rng.choice(["0", "1in", "5mm:1:2:3pt", "-1", "99in",
                                                       "1e400"]),
@@ -105,7 +105,8 @@ def option(rng, printers, configs):
     if name in ("printer_ctl", "form_ctl"):
         return '%s%s=-copies=%s -form_id="%s"' % (prefix, name, number(rng), rng.choice(FORMS))
     if name == "config":
-        return prefix + "config=" + rng.choice(configs + ["missing.cfg", "fifo", "/dev/zero"])
+        # Only names inside the run's folder: with SCRATCH the configuration file is deleted.
+        return prefix + "config=" + rng.choice(configs + ["missing.cfg", "fifo"])
     if name == "disposition":
         return prefix + "disposition=" + rng.choice(["scratch", "keep"])
     if name == "log":
