@@ -203,6 +203,10 @@ bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error) {
         return open_failed();
     }
     if (child == 0) {
+        // The command starts with the usual dispositions: our handlers (they would wake the
+        // parent's termination pipe until exec) and our ignored SIGPIPE are not its own.
+        const int own[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+        for (int sig : own) signal(sig, SIG_DFL);
         setpgid(0, 0);
         dup2(fds[0], 0);
         close(fds[0]);
