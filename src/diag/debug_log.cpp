@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "diag/file_streams.h"
+
 int log_state = LOG_UNDECIDED;
 FILE *log_file = nullptr;
 
@@ -27,7 +29,7 @@ static void KeepLogPath(const char *path) {
 // on the log. The environment is read at most once per process.
 static void DecideDebugLog() {
     const char *path = getenv("PELLMARK_DEBUG");
-    FILE *stream = (path && *path) ? fopen(path, "w") : nullptr;
+    FILE *stream = (path && *path) ? OpenOutputFile(path) : nullptr;
     if (stream) {
         log_file = stream;
         log_state = LOG_ON;
@@ -56,7 +58,7 @@ void DebugPrintf(const char *format, ...) {
 // log stays undecided, an active log stays in use (so no message is ever written to a stream
 // that is not open), a log that is off stays off.
 void OpenDebugLog(const char *path) {
-    FILE *stream = fopen(path, "w");
+    FILE *stream = OpenOutputFile(path);
     if (!stream) return;
     if (log_file) fclose(log_file);
     log_file = stream;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "diag/debug_log.h"
+#include "diag/file_streams.h"
 #include "job/option_values.h"
 #include "job/options.h"
 
@@ -16,10 +17,14 @@
 static int option_nesting = 0;
 static const char *open_config_names[MAX_OPTION_NESTING];
 static int open_config_count = 0;
+// Configuration files opened for the current command-line argument: files that name each
+// other could otherwise be read over and over, each time one level deeper.
+static int config_files_read = 0;
 
 // Level 0 is an option of the command line; each file or list opens one level below.
 bool EnterOptionNesting() {
     if (option_nesting > MAX_OPTION_NESTING) return false;
+    if (option_nesting == 0) config_files_read = 0;  // a new command-line argument
     option_nesting++;
     return true;
 }
@@ -42,11 +47,18 @@ static bool ConfigFileIsOpen(const char *name) {
 struct ConfigReader {
     FILE *stream;
     bool ended;
+    long bytes;  // read so far; the file ends for the reader at MAX_CONFIG_FILE_BYTES
 };
 
 // Next byte of the text, or EOF at the end of the file or at Ctrl-Z.
 static int NextConfigByte(ConfigReader *reader) {
     if (reader->ended) return EOF;
+    if (reader->bytes++ >= MAX_CONFIG_FILE_BYTES) {
+        DebugPrintf("Configuration file longer than %ld bytes: the rest is not read\n",
+                    MAX_CONFIG_FILE_BYTES);
+        reader->ended = true;
+        return EOF;
+    }
     int byte = fgetc(reader->stream);
     if (byte == '\r') {
         int next = fgetc(reader->stream);
@@ -80,8 +92,9 @@ static int ReadConfigPiece(ConfigReader *reader, char *line) {
 // limit) is refused whole, and no configuration file is recorded any more: a cut name would
 // name another file, and keeping the earlier name would have the disposition delete a file
 // this option did not name. A file that cannot be opened, or that is already being read, is
-// skipped silently. Every line piece, without its LF and without its first character
-// (normally "-" or "/"), is one option.
+// skipped silently. A file that is not a regular file (a named pipe, a device) is not read,
+// and neither is any file past the bound for one argument; the log says so. Every line
+// piece, without its LF and without its first character (normally "-" or "/"), is one option.
 void ReadConfigFile(PrintJob *job, const char *name) {
     if (strlen(name) >= sizeof job->config_name) {
         job->config_name[0] = 0;
@@ -91,8 +104,19 @@ void ReadConfigFile(PrintJob *job, const char *name) {
     }
     CopyOptionText(job->config_name, sizeof job->config_name, name);
     if (open_config_count >= MAX_OPTION_NESTING || ConfigFileIsOpen(name)) return;
-    ConfigReader reader = {fopen(name, "rb"), false};
+    if (config_files_read >= MAX_CONFIG_FILES_PER_ARGUMENT) {
+        if (config_files_read++ == MAX_CONFIG_FILES_PER_ARGUMENT)
+            DebugPrintf(
+                "%d configuration files read for one argument: %s and later ones "
+                "are not read\n",
+                MAX_CONFIG_FILES_PER_ARGUMENT, name);
+        return;
+    }
+    bool not_regular = false;
+    ConfigReader reader = {OpenRegularFile(name, &not_regular), false, 0};
+    if (not_regular) DebugPrintf("Configuration file %s is not a regular file: not read\n", name);
     if (!reader.stream) return;
+    config_files_read++;
     open_config_names[open_config_count++] = name;
     char line[CONFIG_LINE_CHARS + 1];
     int count;

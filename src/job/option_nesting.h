@@ -6,6 +6,10 @@
 // How many levels of configuration files and option lists may nest below an option of the
 // command line.
 const int MAX_OPTION_NESTING = 16;
+// Configuration files read for one command-line argument, nested ones included.
+const int MAX_CONFIG_FILES_PER_ARGUMENT = 256;
+// Bytes read of one configuration file (some 8000 lines of options); the rest is ignored.
+const long MAX_CONFIG_FILE_BYTES = 1L << 20;
 // Longest configuration-file line piece, without its terminator.
 const int CONFIG_LINE_CHARS = 127;
 

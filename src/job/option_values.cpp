@@ -59,6 +59,28 @@ static size_t DecimalNumberLength(const char *text) {
     return at;
 }
 
+// For a number too large or too small for a double (`length` bytes of `text`, as
+// DecimalNumberLength measured them): true when it is too large. Its decimal order (the
+// place of its first significant digit plus the exponent) is then far above zero, while a
+// number too small has one far below.
+static bool NumberOverflows(const char *text, size_t length) {
+    size_t mantissa = 0;  // bytes before the exponent
+    while (mantissa < length && text[mantissa] != 'e' && text[mantissa] != 'E') mantissa++;
+    const char *point = (const char *)memchr(text, '.', mantissa);
+    size_t point_at = point ? (size_t)(point - text) : mantissa;
+    size_t first = 0;  // the first significant digit
+    while (first < mantissa && (text[first] == '0' || text[first] == '.')) first++;
+    if (first == mantissa) return false;  // zero
+    long order = first < point_at ? (long)(point_at - first) - 1 : -(long)(first - point_at);
+    size_t at = mantissa + 1;
+    bool negative = at < length && text[at] == '-';
+    if (at < length && (text[at] == '+' || text[at] == '-')) at++;
+    long exponent = 0;  // held at a million: far past any double either way
+    for (; at < length; at++)
+        if (exponent < 1000000) exponent = exponent * 10 + (text[at] - '0');
+    return order + (negative ? -exponent : exponent) >= 0;
+}
+
 // The value's leading number times 10 (millimetres, when "m" or "M" is anywhere in it) or
 // 254 (inches, otherwise), truncated toward zero. Products outside 32 bits are held at the
 // limit instead of overflowing: 8.5i gives 2159, 23m 230, 8.27i 2100.
@@ -69,7 +91,11 @@ int32_t ReadMeasurement(const char *value) {
     if (*value == '+' || *value == '-') value++;
     size_t length = DecimalNumberLength(value);
     double number = 0.0;
-    if (length > 0) std::from_chars(value, value + length, number);
+    // A number too large for a double is the largest one (and so held at the limit below),
+    // as one just inside the range is; one too small is 0.
+    if (length > 0 &&
+        std::from_chars(value, value + length, number).ec == std::errc::result_out_of_range)
+        number = NumberOverflows(value, length) ? 1.7976931348623157e308 : 0.0;
     double product = (negative ? -number : number) * factor;
     if (!(product > -2147483648.0)) return INT32_MIN;  // also catches NaN, never produced
     if (product >= 2147483647.0) return INT32_MAX;

@@ -294,7 +294,10 @@ TEST(CupsTitle, TitlesBecomeUtf8JobNames) {
         {"empty", "", 64, "Untitled"},
         {"UTF-8 kept", "M\xc3\xa4rz", 64, "M\xc3\xa4rz"},
         {"ANSI letter becomes UTF-8", "M\xe4rz", 64, "M\xc3\xa4rz"},
-        {"ANSI 0x80 row becomes ?", "\x80 total", 64, "? total"},
+        {"Windows-1252 0x80 is the euro sign", "\x80 total", 64, "\xe2\x82\xac total"},
+        {"a name not wholly UTF-8 is Windows-1252", "M\xc3\xa4rz \xe4", 64,
+         "M\xc3\x83\xc2\xa4rz \xc3\xa4"},
+        {"control bytes shown as ?", "a\x1b[2J", 64, "a?[2J"},
         {"cut at a whole character", "ab\xc3\xa4", 4, "ab"},
         {"cut short", "abcdef", 4, "abc"},
     };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets under fuzz/ with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/, replays every seed and regression input of
-# fuzz/corpus/<target>/, then fuzzes each target for FUZZ_SECONDS (default 20). Exits non-zero
+# fuzz/corpus/<target>/, then fuzzes each target for FUZZ_SECONDS (default 20); then drives the
+# whole binary the same way with fuzz/fuzz_binary.py. Exits non-zero
 # on a build failure, a crash, a sanitizer report or a failed check; the input that did it is
 # left as build-fuzz/artifacts/<target>/crash-*.
 set -uo pipefail
@@ -16,7 +17,7 @@ if ! command -v clang++ >/dev/null; then
 fi
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELLMARK_FUZZ=ON -DPELLMARK_SANITIZE=ON -DPELLMARK_TESTS=OFF >/dev/null || exit 1
-cmake --build "$build" -j2 $(printf -- '--target fuzz_%s ' "${targets[@]}") 2>&1 |
+cmake --build "$build" -j2 --target pellmark $(printf -- '--target fuzz_%s ' "${targets[@]}") 2>&1 |
     grep -vE '^\[ *[0-9]+/[0-9]+\]'
 [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: build failed" >&2; exit 1; }
 
@@ -43,4 +44,15 @@ for target in "${targets[@]}"; do
     fi
     echo "fuzz_$target: $(grep -E '^Done [0-9]+ runs' "$log" | tail -n 1)"
 done
+# The whole program from outside: random reports, options, configuration files and profiles
+# through the sanitizer-built binary, after the regression cases of fuzz/corpus/binary/.
+log=$build/fuzz_binary.log
+if python3 "$here/fuzz/fuzz_binary.py" --binary "$build/pellmark" --seconds "$seconds" \
+    --corpus "$here/fuzz/corpus/binary" --artifacts "$build/artifacts/binary" >"$log" 2>&1; then
+    tail -n 1 "$log"
+else
+    echo "fuzz_binary: FAILED (log: $log)"
+    grep -E '^FAIL' "$log" | head -n 10
+    failed=1
+fi
 exit "$failed"

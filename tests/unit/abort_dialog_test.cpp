@@ -120,6 +120,25 @@ TEST(AbortDialog, CancelKnobPressesCancelAfterTheNthStartPage) {
     trace_reset_for_tests();
 }
 
+// Puts a pseudo-terminal on stderr for the life of the value: Ctrl-C is the dialog's Cancel
+// only where a person sees the dialog.
+struct TerminalStderr {
+    int saved = dup(STDERR_FILENO);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    TerminalStderr() {
+        if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+        int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        if (slave < 0) return;
+        dup2(slave, STDERR_FILENO);
+        close(slave);
+    }
+    ~TerminalStderr() {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        if (master >= 0) close(master);
+    }
+};
+
 sighandler_t current_interrupt_handler() {
     struct sigaction now;
     sigaction(SIGINT, nullptr, &now);
@@ -128,11 +147,12 @@ sighandler_t current_interrupt_handler() {
 
 TEST(AbortDialog, CtrlCIsCancelWhileTheDialogExists) {
     sighandler_t inherited = signal(SIGINT, SIG_DFL);  // the test runner may ignore it
+    TerminalStderr terminal;
+    ASSERT_TRUE(isatty(STDERR_FILENO));
     {
         Progress p;
         EXPECT_NE(current_interrupt_handler(), SIG_DFL);
         raise(SIGINT);
-        EXPECT_EQ(current_interrupt_handler(), SIG_DFL) << "a second Ctrl-C ends the process";
         EXPECT_FALSE(AbrtProc(nullptr, 0)) << "the first one is the Cancel button";
         EXPECT_EQ(user_abort, 1);
     }
@@ -147,10 +167,26 @@ TEST(AbortDialog, CtrlCIsCancelWhileTheDialogExists) {
     signal(SIGINT, inherited);
 }
 
+TEST(AbortDialog, WithoutATerminalCtrlCIsNotTakenByTheDialog) {
+    sighandler_t inherited = signal(SIGINT, SIG_DFL);
+    int saved = dup(STDERR_FILENO);
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDERR_FILENO);
+    {
+        Progress p;
+        EXPECT_EQ(current_interrupt_handler(), SIG_DFL) << "no terminal: no Cancel by Ctrl-C";
+    }
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(null_fd);
+    signal(SIGINT, inherited);
+}
+
 TEST(AbortDialogDeathTest, SecondCtrlCEndsTheProcess) {
     EXPECT_EXIT(
         {
             signal(SIGINT, SIG_DFL);
+            TerminalStderr terminal;
             Progress p;
             raise(SIGINT);
             raise(SIGINT);

@@ -226,6 +226,17 @@ TEST_F(Options, Measurements) {
         {"inf is no number", {"-width=inf"}, kWidth, "0"},
         {"huge held at the limit", {"-width=1e15"}, kWidth, std::to_string(INT_MAX)},
         {"huge negative held at the limit", {"-width=-1e15"}, kWidth, std::to_string(INT_MIN)},
+        {"beyond a double held at the limit", {"-width=1e400"}, kWidth, std::to_string(INT_MAX)},
+        {"beyond a double, negative", {"-length=-1e400m"}, kLength, std::to_string(INT_MIN)},
+        {"many digits beyond a double",
+         {"-width=" + std::string(400, '9') + "e-5"},
+         kWidth,
+         std::to_string(INT_MAX)},
+        {"too small for a double is 0", {"-width=1e-400"}, kWidth, "0"},
+        {"tiny with a large mantissa",
+         {"-width=0.000" + std::string(30, '9') + "e-400"},
+         kWidth,
+         "0"},
         {"abbreviation with value", {"-w=8.5i"}, kWidth, "0"},
     });
 }

@@ -6,12 +6,15 @@
 
 #include "core/handles.h"
 #include "core/process.h"
+#include "core/termination.h"
 #include "platform/windows_services.h"
 
 int main(int argc, char **argv) {
     // A document that reaches the file size limit must fail its write (EFBIG, reported as out
     // of disk) instead of killing the process before it can clean up.
     signal(SIGXFSZ, SIG_IGN);
+    // SIGTERM, SIGHUP and SIGINT cancel an open document before the process ends.
+    termination_install();
     __argc = argc;
     __argv = argv;
     // The command line without the program's name, arguments separated by one space. A line

@@ -41,7 +41,9 @@ void decide_trace() {
     trace_state = TRACE_OFF;
     if (!path || !*path) return;
     int saved = errno;
-    trace_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    // A named pipe without a reader fails at once instead of holding the run (ENXIO).
+    trace_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (trace_fd >= 0) fcntl(trace_fd, F_SETFL, fcntl(trace_fd, F_GETFL) & ~O_NONBLOCK);
     errno = saved;
     if (trace_fd >= 0) trace_state = TRACE_ON;
 }

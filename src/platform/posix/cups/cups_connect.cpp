@@ -1,12 +1,15 @@
 // The scheduler connection: one short attempt per process when the scheduler is down.
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
+#include "core/termination.h"
 
 namespace {
 
@@ -30,6 +33,15 @@ void mark_down(const char *server);
 int give_up(http_t *, void *) {
     mark_down(cupsServer());
     return 0;
+}
+
+// The timeout of an interruptible connection: called about once a second while a read or
+// write waits (user data: the allowed seconds without activity). Ends the wait at once for a
+// termination signal, and like give_up once the connection was idle for the whole time.
+int give_up_or_wait(http_t *http, void *seconds) {
+    if (termination_pending()) return 0;
+    if (time(nullptr) - httpGetActivity(http) < (time_t)(intptr_t)seconds) return 1;
+    return give_up(http, nullptr);
 }
 
 bool known_down(const char *server) {
@@ -96,6 +108,29 @@ http_t *cups_connect(double io_seconds) {
     }
     httpSetTimeout(http, io_seconds, give_up, nullptr);
     return http;
+}
+
+http_t *cups_reconnect(double io_seconds) {
+    const char *server = cupsServer();
+    http_t *http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                kConnectMilliseconds, nullptr);
+    if (!http) {
+        cups_set_error(RPC_S_SERVER_UNAVAILABLE);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> hold(down_lock);
+        if (down_server == server) {
+            down_server.clear();
+            any_down.store(false);
+        }
+    }
+    httpSetTimeout(http, io_seconds, give_up, nullptr);
+    return http;
+}
+
+void cups_connection_interruptible(http_t *http, double io_seconds) {
+    httpSetTimeout(http, 1.0, give_up_or_wait, (void *)(intptr_t)io_seconds);
 }
 
 DWORD cups_set_error_from_ipp() {

@@ -11,6 +11,14 @@
 // RPC_S_SERVER_UNAVAILABLE. `io_seconds` bounds each later read or write on the connection.
 http_t *cups_connect(double io_seconds);
 
+// As cups_connect, but tries even when the scheduler was found down earlier in the run (one
+// short attempt); a scheduler that answers counts as up again.
+http_t *cups_reconnect(double io_seconds);
+
+// Lets a termination signal end any wait of `http` within about a second (the connection
+// of a document body, whose job is cancelled over a fresh connection afterwards).
+void cups_connection_interruptible(http_t *http, double io_seconds);
+
 // Records the Win32 code that cups_last_error() reports on this thread.
 void cups_set_error(DWORD code);
 

@@ -1,5 +1,6 @@
 // Streamed print jobs: Create-Job, then one Send-Document whose body is written as the
 // device draws, so the scheduler holds each page as soon as the page is finished.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -7,6 +8,7 @@
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
 #include "cups/cups_job_options.h"
+#include "core/termination.h"
 
 struct CupsJob {
     http_t *http;
@@ -21,13 +23,66 @@ namespace {
 // scheduler that stops answering for this long fails the job.
 constexpr double kJobSeconds = 60.0;
 
-// Cancels job `id` on `queue` over a fresh connection (the job's own connection may be in
-// the middle of a document body, which cannot carry another request).
-void cancel_on_scheduler(const char *queue, int id) {
-    http_t *http = cups_connect(10.0);
-    if (!http) return;
-    cupsCancelJob2(http, queue, id, 0);
+// Jobs whose cancel did not reach the scheduler (it had gone away mid-job). They are
+// cancelled when it answers again in this run: before the next job starts and at the end of
+// the run. A run with more such jobs than the list holds reports the extra ones at once.
+struct PendingCancel {
+    char queue[128];
+    int id;
+};
+constexpr int kPendingLimit = 32;
+PendingCancel pending[kPendingLimit];
+int pending_count = 0;
+
+// Sends the cancel of job `id` on `queue` over `http` (null: not reached). True when the
+// scheduler answered: the job is cancelled, or was already done or gone.
+bool send_cancel(http_t *http, const char *queue, int id) {
+    if (!http) return false;
+    ipp_status_t status = cupsCancelJob2(http, queue, id, 0);
     httpClose(http);
+    return status < IPP_STATUS_ERROR_INTERNAL;
+}
+
+// Tries the cancels still owed, over one connection made even if the scheduler was found
+// down. Jobs stay on the list while it does not answer.
+void retry_pending_cancels() {
+    if (pending_count == 0) return;
+    int kept = 0;
+    bool answering = true;  // one failed connection is enough to know it is still away
+    for (int i = 0; i < pending_count; i++) {
+        PendingCancel *p = &pending[i];
+        http_t *http = answering ? cups_reconnect(10.0) : nullptr;
+        answering = http != nullptr;
+        if (!send_cancel(http, p->queue, p->id)) pending[kept++] = *p;
+    }
+    pending_count = kept;
+}
+
+// At the end of the run: the last chance for owed cancels; those still owed are told on
+// stderr, because the scheduler will find them when it comes back.
+void cancels_at_exit() {
+    retry_pending_cancels();
+    for (int i = 0; i < pending_count; i++)
+        fprintf(stderr,
+                "Pellmark: CUPS job %d on %s could not be cancelled: the scheduler does not "
+                "answer\n",
+                pending[i].id, pending[i].queue);
+}
+
+// Cancels job `id` on `queue` over a fresh connection (the job's own connection may be in
+// the middle of a document body, which cannot carry another request). A scheduler that does
+// not answer is asked again later.
+void cancel_on_scheduler(const char *queue, int id) {
+    if (send_cancel(cups_connect(10.0), queue, id)) return;
+    if (pending_count == kPendingLimit || termination_pending()) {  // no later chance
+        fprintf(stderr, "Pellmark: CUPS job %d on %s could not be cancelled\n", id, queue);
+        return;
+    }
+    static bool registered = false;
+    if (!registered) registered = atexit(cancels_at_exit) == 0;
+    cups_copy_text(pending[pending_count].queue, sizeof pending[pending_count].queue, queue);
+    pending[pending_count].id = id;
+    pending_count++;
 }
 
 // Options of the destination that one of the job's own settings replaces: a landscape
@@ -89,6 +144,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
                         CupsDocFormat format, DWORD *error) {
     DWORD ignored = 0;
     if (!error) error = &ignored;
+    retry_pending_cancels();
     CupsJob *job = static_cast<CupsJob *>(calloc(1, sizeof(CupsJob)));
     if (!job) {
         cups_set_error(*error = ERROR_NOT_ENOUGH_MEMORY);
@@ -101,6 +157,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
         free_job(job);
         return nullptr;
     }
+    cups_connection_interruptible(job->http, kJobSeconds);
     // IPP names are UTF-8 and at most 255 bytes; the scheduler refuses the job otherwise.
     char name[256];
     cups_job_title(title, name, sizeof name);

@@ -20,7 +20,7 @@ int cups_job_attributes(const CupsJobOptions *opt, cups_option_t **options);
 // The DMBIN_ code of a media-source keyword ("manual"), 0 when it has none.
 int cups_source_bin(const char *keyword);
 
-// The job name for a document title: UTF-8 as the scheduler requires (bytes that are not
-// UTF-8 are read as the ANSI code page), whole characters only, at most `size` - 1 bytes.
+// The job name for a document title: UTF-8 as the scheduler requires (a title that is not
+// wholly UTF-8 is read as Windows-1252), whole characters only, at most `size` - 1 bytes.
 // An empty or null title gives "Untitled".
 void cups_job_title(const char *in, char *out, size_t size);

@@ -5,7 +5,9 @@
 #include <cairo-ps.h>
 
 #include <cerrno>
+#include <cstring>
 
+#include "gdi/doc_title.h"
 #include "gdi/font_object.h"
 
 namespace {
@@ -37,13 +39,21 @@ void set_fill(DeviceContext *dc) { cairo_set_source_rgb(dc->cr, 0, 0, 0); }
 int cairo_device_begin(DeviceContext *dc, CairoKind kind, const char *title) {
     const PageSetup &p = dc->page;
     double w = p.width * 72.0 / p.dpi, h = p.height * 72.0 / p.dpi;
+    // cairo takes UTF-8 only (another byte fails the surface); a DSC comment holds at most
+    // 255 bytes on one line.
+    char text[256];
     if (kind == CAIRO_DEVICE_PDF) {
         dc->surface = cairo_pdf_surface_create_for_stream(write_to_sink, &dc->sink, w, h);
-        cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE, title);
+        doc_title_utf8(title, text, sizeof text);
+        cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_TITLE, text);
         cairo_pdf_surface_set_metadata(dc->surface, CAIRO_PDF_METADATA_CREATOR, "Pellmark");
     } else {
         dc->surface = cairo_ps_surface_create_for_stream(write_to_sink, &dc->sink, w, h);
-        cairo_ps_surface_dsc_comment(dc->surface, "%%Title: Pellmark document");
+        const char head[] = "%%Title: ";
+        memcpy(text, head, sizeof head);
+        doc_title_utf8(title && *title ? title : "Pellmark document", text + sizeof head - 1,
+                       sizeof text - (sizeof head - 1));
+        cairo_ps_surface_dsc_comment(dc->surface, text);
     }
     dc->cr = cairo_create(dc->surface);
     cairo_scale(dc->cr, 72.0 / p.dpi, 72.0 / p.dpi);

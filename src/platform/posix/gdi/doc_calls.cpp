@@ -1,6 +1,7 @@
 // SetAbortProc, StartDocA, StartPage, EndPage, EndDoc and AbortDoc: the document cycle, with
 // the abort procedure called from inside the printing calls.
 #include "core/hooks.h"
+#include "core/termination.h"
 #include "core/trace.h"
 #include "gdi/abort_check.h"
 #include "gdi/doc_copies.h"
@@ -49,6 +50,11 @@ bool abort_check(HDC hdc) {
     DeviceContext *dc = dc_from(hdc);
     if (!dc || dc->doc != DOC_OPEN) return dc && dc->doc != DOC_ABORTED;
     dc->drawing_calls = 0;
+    if (termination_pending()) {
+        // A termination signal cancels the document as Cancel does; then the process ends.
+        cancel(dc);
+        termination_finish();
+    }
     if (!dc->abort_proc) return true;
     BOOL go_on = dc->abort_proc(hdc, 0);
     dc = dc_from(hdc);  // the procedure may have deleted the context
@@ -60,6 +66,7 @@ bool abort_check(HDC hdc) {
 bool abort_check_drawing(HDC hdc) {
     DeviceContext *dc = dc_from(hdc);
     if (!dc || dc->doc == DOC_ABORTED) return false;
+    if (termination_pending()) return abort_check(hdc);
     if (++dc->drawing_calls < DRAWING_CALLS_PER_ABORT_CHECK) return true;
     return abort_check(hdc);
 }

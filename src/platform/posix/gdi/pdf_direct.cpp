@@ -15,6 +15,7 @@
 #include <strings.h>
 
 #include "gdi/cp1252.h"
+#include "gdi/doc_title.h"
 #include "gdi/font_object.h"
 #include "pdf/pdf_text.h"
 
@@ -114,9 +115,7 @@ bool pdf_direct_begin(DeviceContext *dc, const char *title) {
     }
     d->first_bold = font->bold_face;
     uint16_t units[256];
-    int n = 0;
-    for (const char *c = title ? title : ""; *c && n < 256; c++)  // longer titles are cut
-        units[n++] = cp1252_unicode[(unsigned char)*c];
+    int n = doc_title_utf16(title, units, 256);  // longer titles are cut
     pdf_text_info(&d->doc, units, n, "Pellmark");
     dc->direct = d;
     return true;
@@ -135,6 +134,13 @@ int pdf_direct_end_page(DeviceContext *dc) {
 }
 
 int pdf_direct_end_doc(DeviceContext *dc) {
+    // A document without pages (an empty report) is one blank page of the device's paper,
+    // as on cairo: a page tree with no page is a file that readers refuse.
+    PdfText *doc = &dc->direct->doc;
+    if (doc->pages.count == 0 && !doc->page_open) {
+        pdf_text_page(doc, dc->page.width, dc->page.height);
+        pdf_text_end_page(doc);
+    }
     bool finished = false;
     release(dc, true, &finished);
     bool ok = finished && !dc->sink.error;

@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "../core/handles.h"
+#include "../core/termination.h"
 #include "../core/trace.h"
 #include "../win32_api.h"
 #include "errors.h"
@@ -19,6 +21,7 @@ namespace {
 struct OpenFile {
     int fd;
     bool readable;
+    bool waits;     // a pipe or device: a read may wait, and a termination signal ends it
     size_t next;    // first byte of `buffer` not yet delivered
     size_t filled;  // bytes of `buffer` that hold file data
     unsigned char buffer[FILE_READ_BUFFER_SIZE];
@@ -71,17 +74,32 @@ int open_regular(const char *path, int mode) {
     return fd;
 }
 
+// For a file whose reads may wait (its descriptor is non-blocking): waits until it has bytes
+// or a termination signal arrives. False for the signal, with the last error set (the run is
+// about to end).
+bool wait_readable(OpenFile *file) {
+    struct pollfd fds[2] = {{file->fd, POLLIN, 0}, {termination_fd(), POLLIN, 0}};
+    while (!termination_pending()) {
+        int n = poll(fds, termination_fd() >= 0 ? 2 : 1, -1);
+        if (n < 0 && errno != EINTR) return true;  // the read reports what is wrong
+        if (n > 0 && fds[0].revents) return true;
+    }
+    set_last_error(ERROR_CANCELLED);
+    return false;
+}
+
 // Refills the buffer of `file`. Result: bytes now available (0 at the end of the file), or
 // -1 on a read error with the last error set.
 long refill(OpenFile *file) {
     refills++;
     ssize_t got;
-    do {
-        got = read(file->fd, file->buffer, sizeof file->buffer);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        set_last_error_from_errno();
-        return -1;
+    while ((got = read(file->fd, file->buffer, sizeof file->buffer)) < 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN || !file->waits) {
+            set_last_error_from_errno();
+            return -1;
+        }
+        if (!wait_readable(file)) return -1;  // a termination signal
     }
     file->next = 0;
     file->filled = (size_t)got;
@@ -121,6 +139,11 @@ HFILE WINAPI _lopen(LPCSTR path, int mode) {
     }
     file->fd = fd;
     file->readable = (mode & 3) != OF_WRITE;
+    // A pipe or device is read without blocking, waiting in poll(2) instead, where a
+    // termination signal can end the wait; a pipe without a writer still reads as empty.
+    struct stat info;
+    file->waits = fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+    if (file->waits) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     file->next = 0;
     file->filled = 0;
     int handle = handle_alloc(HK_FILE, file);

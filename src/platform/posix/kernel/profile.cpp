@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -17,14 +20,16 @@ struct ProfileEntry {
     std::string value;
 };
 
+// A profile is a short list of printers and settings; a longer file is read this far.
+const long PROFILE_BYTES_LIMIT = 1L << 20;
+
 bool loaded = false;
 std::vector<ProfileEntry> entries;
 
+// Looks without opening: opening a named pipe would wait for a writer.
 bool file_exists(const std::string &path) {
-    FILE *f = fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    fclose(f);
-    return true;
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
 }
 
 // $PELLMARK_PROFILE when set (even to a missing file: the user asked for that one), else the
@@ -85,17 +90,42 @@ void take_line(const std::string &raw, std::string *section) {
     entries.push_back(entry);
 }
 
+// Opens the profile when it is a regular file. A named pipe or a device is refused without
+// waiting on it (a pipe's open waits for a writer, /dev/zero never ends), with a line on
+// stderr: the printers it should have named are missing, and the user should know why.
+FILE *open_profile(const char *path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        fprintf(stderr, "Pellmark: profile %s is not a regular file: not read\n", path);
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *f = fdopen(fd, "rb");
+    if (f == nullptr) close(fd);
+    return f;
+}
+
 // Reads the file once per process. A missing or unreadable file is an empty profile.
 void load() {
     if (loaded) return;
     loaded = true;
     entries.clear();
-    FILE *f = fopen(profile_path().c_str(), "rb");
+    std::string path = profile_path();
+    FILE *f = open_profile(path.c_str());
     if (f == nullptr) return;
     std::string line;
     std::string section;
     int c;
+    long bytes = 0;
     while ((c = fgetc(f)) != EOF) {
+        if (++bytes > PROFILE_BYTES_LIMIT) {
+            fprintf(stderr, "Pellmark: profile %s is longer than %ld bytes: the rest is not read\n",
+                    path.c_str(), PROFILE_BYTES_LIMIT);
+            break;
+        }
         if (c == '\n') {
             take_line(line, &section);
             line.clear();

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "diag/debug_log.h"
+#include "core/termination.h"
 #include "kernel/errors.h"
 #include "spool/output_names.h"
 
@@ -20,6 +22,7 @@ namespace {
 DWORD win32_of_errno(int e) {
     switch (e) {
         case ENOENT:
+        case ENXIO:  // a named pipe with no reader
             return ERROR_PATH_NOT_FOUND;
         case ENOTDIR:
             return ERROR_PATH_NOT_FOUND;
@@ -52,14 +55,50 @@ void reset(OutputSink *sink) {
     sink->final_path[0] = 0;
     sink->numbered_at = SINK_FIXED_NAME;
     sink->buffered = 0;
+    sink->waits = false;
+}
+
+// Counts an output for the termination handler before anything of it exists.
+void opening(OutputSink *sink) {
+    reset(sink);
+    termination_output_opened();
+}
+
+// The end of an open that failed: nothing is left, so a pending signal ends the run now.
+bool open_failed() {
+    termination_output_closed();
+    termination_finish();
+    return false;
+}
+
+// Waits until the descriptor takes bytes or a termination signal arrives. False for the
+// signal (or a failing poll), with sink->error set.
+bool wait_writable(OutputSink *sink) {
+    struct pollfd fds[2] = {{sink->fd, POLLOUT, 0}, {termination_fd(), POLLIN, 0}};
+    while (!termination_pending()) {
+        int n = poll(fds, termination_fd() >= 0 ? 2 : 1, -1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        if (fds[0].revents) return true;  // writable, or an error the write will report
+    }
+    sink->error = termination_pending() ? ECANCELED : errno;
+    return false;
 }
 
 // Writes all of `count` bytes to the descriptor; false with sink->error set when it fails.
 bool write_all(OutputSink *sink, const void *bytes, size_t count) {
     const char *p = (const char *)bytes;
     while (count > 0) {
+        if (termination_pending()) {
+            sink->error = ECANCELED;
+            return false;
+        }
         ssize_t w = write(sink->fd, p, count);
         if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EAGAIN && sink->waits) {
+            if (!wait_writable(sink)) return false;
+            continue;
+        }
         if (w <= 0) {
             sink->error = w < 0 ? errno : EIO;
             return false;
@@ -96,27 +135,53 @@ int place(OutputSink *sink) {
                                  sizeof sink->final_path);
 }
 
+// Stops the command's process group: SIGTERM first, then, for a command that has not ended
+// after a grace of about two seconds, SIGKILL, so a command that ignores SIGTERM cannot hold
+// the run. The command never sees the end of its input as a finished document.
+void stop_child(pid_t child) {
+    kill(-child, SIGTERM);
+    kill(child, SIGTERM);  // in case the group could not be made
+    for (int i = 0; i < 200; i++) {
+        int status;
+        pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child || (r < 0 && errno != EINTR)) return;
+        usleep(10000);
+    }
+    kill(-child, SIGKILL);
+    kill(child, SIGKILL);
+    wait_child(child);
+}
+
+// Makes a descriptor non-blocking so that its writes can wait in poll(2) instead.
+void set_waits(OutputSink *sink) {
+    int flags = fcntl(sink->fd, F_GETFL);
+    if (flags != -1) fcntl(sink->fd, F_SETFL, flags | O_NONBLOCK);
+    sink->waits = true;
+}
+
 }  // namespace
 
 bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode_t mode,
                     DWORD *error) {
-    reset(sink);
+    opening(sink);
     if (!output_temp_pattern(path, sink->temp_path, sizeof sink->temp_path) ||
         strlen(path) >= sizeof sink->final_path) {
         *error = ERROR_FILENAME_EXCED_RANGE;
-        return false;
+        return open_failed();
     }
     snprintf(sink->final_path, sizeof sink->final_path, "%s", path);
     sink->numbered_at = numbered_at;
     struct stat st;
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        // A device or a named pipe (a line printer's port) takes the bytes as they come.
+        // A device or a named pipe (a line printer's port) takes the bytes as they come. The
+        // open does not wait for a reader: a pipe nobody reads fails at once (ENXIO).
         sink->temp_path[0] = 0;
-        sink->fd = open(path, O_WRONLY | O_CLOEXEC);
+        sink->fd = open(path, O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (sink->fd < 0) {
             *error = win32_of_errno(errno);
-            return false;
+            return open_failed();
         }
+        set_waits(sink);
         sink->kind = SINK_FILE;
         sink->error = 0;
         return true;
@@ -124,7 +189,7 @@ bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode
     int fd = mkstemp(sink->temp_path);
     if (fd < 0) {
         *error = win32_of_errno(errno);
-        return false;
+        return open_failed();
     }
     // mkstemp makes the file private; the finished document gets the bits it was given.
     fchmod(fd, mode);
@@ -136,11 +201,11 @@ bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode
 }
 
 bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error) {
-    reset(sink);
+    opening(sink);
     int fds[2];
     if (pipe(fds) < 0) {
         *error = win32_of_errno(errno);
-        return false;
+        return open_failed();
     }
     // A command that exits early must turn writes into errors, not kill the program.
     signal(SIGPIPE, SIG_IGN);
@@ -149,18 +214,25 @@ bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error) {
         close(fds[0]);
         close(fds[1]);
         *error = win32_of_errno(errno);
-        return false;
+        return open_failed();
     }
     if (child == 0) {
+        // The command starts with the usual dispositions: our handlers (they would wake the
+        // parent's termination pipe until exec) and our ignored SIGPIPE are not its own.
+        const int own[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
+        for (int sig : own) signal(sig, SIG_DFL);
+        setpgid(0, 0);
         dup2(fds[0], 0);
         close(fds[0]);
         close(fds[1]);
         execl("/bin/sh", "sh", "-c", command, (char *)nullptr);
         _exit(127);
     }
+    setpgid(child, child);  // also here, so the group exists before any signal is sent to it
     close(fds[0]);
     fcntl(fds[1], F_SETFD, FD_CLOEXEC);
     sink->fd = fds[1];
+    set_waits(sink);
     sink->child = child;
     sink->kind = SINK_PIPE;
     sink->error = 0;
@@ -169,12 +241,12 @@ bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error) {
 
 bool sink_open_cups(OutputSink *sink, const char *queue, const char *title,
                     const CupsJobOptions *options, CupsDocFormat format, DWORD *error) {
-    reset(sink);
+    opening(sink);
     DWORD e = 0;
     sink->job = cups_job_start(queue, title, options, format, &e);
     if (!sink->job) {
         *error = e ? e : ERROR_INVALID_PRINTER_NAME;
-        return false;
+        return open_failed();
     }
     sink->kind = SINK_CUPS;
     sink->error = 0;
@@ -187,6 +259,7 @@ int sink_spooler_code(int e) {
 }
 
 bool sink_flush(OutputSink *sink) {
+    if (!sink->error && termination_pending()) sink->error = ECANCELED;
     if (sink->error) return false;
     if (sink->kind == SINK_CUPS && !cups_job_flush(sink->job)) sink->error = EIO;
     if (sink->kind == SINK_FILE || sink->kind == SINK_PIPE) drain(sink);
@@ -194,6 +267,7 @@ bool sink_flush(OutputSink *sink) {
 }
 
 bool sink_write(OutputSink *sink, const void *bytes, size_t count) {
+    if (!sink->error && termination_pending()) sink->error = ECANCELED;
     if (sink->error) return false;
     if (sink->kind == SINK_CUPS) {
         if (!cups_job_write(sink->job, bytes, count)) sink->error = EIO;
@@ -207,6 +281,11 @@ bool sink_write(OutputSink *sink, const void *bytes, size_t count) {
 }
 
 int sink_commit(OutputSink *sink) {
+    if (sink->kind != SINK_NONE && termination_pending()) {
+        sink_discard(sink);  // does not return
+        return SP_APPABORT;
+    }
+    bool counted = sink->kind != SINK_NONE;
     int result = 0;
     switch (sink->kind) {
         case SINK_FILE:
@@ -243,10 +322,13 @@ int sink_commit(OutputSink *sink) {
             break;
     }
     reset(sink);
+    if (counted) termination_output_closed();
+    termination_finish();
     return result;
 }
 
 void sink_discard(OutputSink *sink) {
+    bool counted = sink->kind != SINK_NONE;
     switch (sink->kind) {
         case SINK_FILE:
             close(sink->fd);
@@ -254,9 +336,8 @@ void sink_discard(OutputSink *sink) {
             break;
         case SINK_PIPE:
             // The command must not finish a half document: stop it before it sees end of input.
-            kill(sink->child, SIGTERM);
+            stop_child(sink->child);
             close(sink->fd);
-            wait_child(sink->child);
             break;
         case SINK_CUPS:
             cups_job_cancel(sink->job);
@@ -265,4 +346,6 @@ void sink_discard(OutputSink *sink) {
             break;
     }
     reset(sink);
+    if (counted) termination_output_closed();
+    termination_finish();
 }

@@ -23,6 +23,7 @@ struct OutputSink {
     char temp_path[4096];
     char final_path[4096];  // the target; for a numbered target, the first choice
     size_t numbered_at;     // where a numbered target's extension begins; SINK_FIXED_NAME else
+    bool waits;             // a pipe or device: writes wait in poll(2), where a signal can end them
     int error;              // errno of the first failed write, 0 while all went well
     size_t buffered;        // bytes of `buffer` not yet written (file and pipe)
     unsigned char buffer[SINK_BUFFER_SIZE];
@@ -32,12 +33,14 @@ struct OutputSink {
 const size_t SINK_FIXED_NAME = (size_t)-1;
 
 // Opens a temporary file beside `path` with the permission bits `mode`, or `path` itself when
-// it is a device or a named pipe. A target with `numbered_at` set (where its extension begins)
-// never replaces a file: the commit takes the next free numbered name (output_names.h). False
-// with a Win32 code in *error.
+// it is a device or a named pipe; a named pipe that nobody reads fails like a missing file
+// rather than waiting for a reader. A target with `numbered_at` set (where its extension
+// begins) never replaces a file: the commit takes the next free numbered name
+// (output_names.h). False with a Win32 code in *error.
 bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode_t mode,
                     DWORD *error);
-// Starts `command` with /bin/sh -c and a pipe to its standard input.
+// Starts `command` with /bin/sh -c and a pipe to its standard input, in a process group of
+// its own so that a cancelled document stops the whole command line.
 bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error);
 // Starts a CUPS job on `queue` whose document is sent as `format`.
 bool sink_open_cups(OutputSink *sink, const char *queue, const char *title,
@@ -58,9 +61,12 @@ bool sink_flush(OutputSink *sink);
 int sink_spooler_code(int e);
 
 // Completes the document: moves the file into place (and names it in the debug log), waits
-// for the command, or closes the CUPS job. Result: 0, or SP_OUTOFDISK when the disk was full, else
-// SP_ERROR. The sink is closed in every case, and a failed file is removed.
+// for the command, or closes the CUPS job. A termination signal caught before it discards the
+// document instead, and one caught at any time while the sink was open ends the process once
+// the sink is closed. Result: 0, or SP_OUTOFDISK when the disk was full, else SP_ERROR. The
+// sink is closed in every case, and a failed file is removed.
 int sink_commit(OutputSink *sink);
 
 // Abandons the document: removes the temporary file, stops the command, cancels the CUPS job.
+// Then, when a termination signal is pending, ends the process (see core/termination.h).
 void sink_discard(OutputSink *sink);

@@ -2,8 +2,9 @@
 //
 // The newest modeless dialog that exists is the one the terminal shows: its caption and the
 // text of its control 100 form one status line on stderr. While any modeless dialog exists
-// Ctrl-C is its Cancel button.
+// and stderr is a terminal, Ctrl-C is its Cancel button.
 #include <cstdio>
+#include <unistd.h>
 
 #include "core/hooks.h"
 #include "core/trace.h"
@@ -49,7 +50,9 @@ Window *dialog_on_terminal() {
 void dialog_modeless_added(Window *dialog) {
     if (modeless_count >= MODELESS_LIMIT) return;  // still works; only not on the terminal
     modeless[modeless_count++] = dialog->handle;
-    terminal_interrupt_install();
+    // Ctrl-C is the dialog's Cancel only where a person sees the dialog; without a terminal
+    // it ends the run as a termination signal does.
+    if (isatty(STDERR_FILENO)) terminal_interrupt_install();
 }
 
 void dialog_removed(Window *dialog) {

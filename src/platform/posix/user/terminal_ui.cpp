@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/termination.h"
+
 namespace {
 
 bool status_drawn = false;
 
 volatile sig_atomic_t interrupts_pending = 0;
+volatile sig_atomic_t interrupts_caught = 0;  // since the dialog's handler was installed
 bool interrupt_installed = false;
 struct sigaction saved_action;
 
@@ -35,9 +38,16 @@ int terminal_columns() {
     return 80;
 }
 
-// The signal handler: counts the interrupt and nothing else (async-signal-safe). With
-// SA_RESETHAND the kernel has already put the default disposition back for the next one.
-void on_interrupt(int) { interrupts_pending = interrupts_pending + 1; }
+// The signal handler (async-signal-safe): the first Ctrl-C is the dialog's Cancel; a second
+// one ends the run the way a termination signal does, cancelling the open document first.
+void on_interrupt(int signal) {
+    interrupts_caught = interrupts_caught + 1;
+    if (interrupts_caught > 1) {
+        termination_catch(signal);
+        return;
+    }
+    interrupts_pending = interrupts_pending + 1;
+}
 
 }  // namespace
 
@@ -77,7 +87,8 @@ void terminal_interrupt_install() {
     memset(&action, 0, sizeof action);
     action.sa_handler = on_interrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    action.sa_flags = SA_RESTART;
+    interrupts_caught = 0;
     if (sigaction(SIGINT, &action, &saved_action) != 0) return;
     if (saved_action.sa_handler == SIG_IGN) {
         // Started with Ctrl-C ignored (a background job): it stays ignored.

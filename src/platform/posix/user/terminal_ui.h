@@ -10,8 +10,8 @@ void terminal_status_show(const char *caption, const char *text);
 void terminal_status_clear();
 
 // Catches SIGINT while a modeless dialog exists. The first Ctrl-C is remembered for the
-// message queue; the handler then gives way to the disposition it found, so a second Ctrl-C
-// ends the process the usual way. Calling install twice keeps the first saved disposition.
+// message queue; a second one ends the run as a termination signal does (the open document
+// is cancelled first). Calling install twice keeps the first saved disposition.
 void terminal_interrupt_install();
 // Restores the disposition that install found. Harmless when nothing is installed.
 void terminal_interrupt_remove();

@@ -1,0 +1,60 @@
+// Streams that never wait on a named pipe or a device: see file_streams.h.
+#include "diag/file_streams.h"
+
+#if defined(_WIN32)
+
+#include <filesystem>
+#include <system_error>
+
+// Windows has no named pipes in the file system; devices ("NUL", "COM1") are not regular.
+FILE *OpenRegularFile(const char *path, bool *not_regular) {
+    std::error_code error;
+    *not_regular =
+        std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error);
+    return *not_regular ? nullptr : fopen(path, "rb");
+}
+
+FILE *OpenOutputFile(const char *path) { return fopen(path, "w"); }
+
+#else
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Switches a descriptor opened without waiting back to ordinary (blocking) transfers.
+void ClearNonBlocking(int fd) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+}  // namespace
+
+FILE *OpenRegularFile(const char *path, bool *not_regular) {
+    *not_regular = false;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *not_regular = true;
+        close(fd);
+        return nullptr;
+    }
+    ClearNonBlocking(fd);
+    FILE *stream = fdopen(fd, "rb");
+    if (!stream) close(fd);
+    return stream;
+}
+
+FILE *OpenOutputFile(const char *path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;  // ENXIO: a named pipe that nobody reads
+    ClearNonBlocking(fd);
+    FILE *stream = fdopen(fd, "w");
+    if (!stream) close(fd);
+    return stream;
+}
+
+#endif
