@@ -7,6 +7,8 @@
 #include <cstdarg>
 
 #include "win32_types.h"
+// _lread, inline over the read buffer of the file read last.
+#include "kernel/file_window.h"
 
 // The argument vector as the start-up code split it (msvcrt keeps the same two globals).
 extern int __argc;
@@ -18,7 +20,6 @@ void WINAPI DebugBreak(void);
 BOOL WINAPI IsDebuggerPresent(void);
 DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR deflt, LPSTR out, DWORD size);
 HFILE WINAPI _lopen(LPCSTR path, int mode);
-UINT WINAPI _lread(HFILE file, LPVOID buffer, UINT count);
 HFILE WINAPI _lclose(HFILE file);
 DWORD WINAPI GetLastError(void);
 void WINAPI SetLastError(DWORD code);

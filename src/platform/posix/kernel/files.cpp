@@ -29,10 +29,8 @@ struct OpenFile {
 
 long refills = 0;
 
-// The file of the last _lread, so that the line reader's run of one-byte reads skips the
-// handle lookup. Forgotten when that handle is closed.
-int last_handle = 0;
-OpenFile *last_file = nullptr;
+// The file whose bytes the read window shows (see file_window.h); nullptr when none.
+OpenFile *window_file = nullptr;
 
 // The open(2) flags for an _lopen mode. The OF_SHARE_* bits ask for Windows file sharing,
 // which POSIX files do not enforce; they are accepted and ignored.
@@ -106,7 +104,22 @@ long refill(OpenFile *file) {
     return got;
 }
 
+// Takes the window's position back into its file and closes the window.
+void window_close() {
+    if (window_file) window_file->next = (size_t)(file_window.next - window_file->buffer);
+    window_file = nullptr;
+    file_window = FileWindow{0, nullptr, nullptr};
+}
+
+// Shows the buffered bytes of `file` (open as `handle`) through the window.
+void window_open(HFILE handle, OpenFile *file) {
+    window_file = file;
+    file_window = FileWindow{handle, file->buffer + file->next, file->buffer + file->filled};
+}
+
 }  // namespace
+
+FileWindow file_window = {0, nullptr, nullptr};
 
 long files_refill_count() { return refills; }
 
@@ -158,15 +171,12 @@ HFILE WINAPI _lopen(LPCSTR path, int mode) {
 
 // Delivers up to `count` bytes, from the buffer first. Stops early only at the end of the
 // file or at a read error after some bytes were delivered (the error shows on the next
-// call). Not traced: the line reader calls it once per byte, and a one-byte read of a
-// buffered byte costs a comparison and a copy (a write-only file never has buffered bytes).
-UINT WINAPI _lread(HFILE handle, LPVOID buffer, UINT count) {
-    OpenFile *file = handle == last_handle && handle != 0 ? last_file : nullptr;
-    if (file && count == 1 && buffer && file->next < file->filled) {
-        *static_cast<unsigned char *>(buffer) = file->buffer[file->next++];
-        return 1;
-    }
-    if (!file) file = static_cast<OpenFile *>(handle_get(handle, HK_FILE));
+// call). Not traced: the line reader calls _lread once per byte. A readable file that was read
+// is left in the window, so that its next one-byte reads stay inline (a write-only file never
+// has buffered bytes).
+UINT file_read(HFILE handle, LPVOID buffer, UINT count) {
+    window_close();
+    OpenFile *file = static_cast<OpenFile *>(handle_get(handle, HK_FILE));
     if (file == nullptr) {
         set_last_error(ERROR_INVALID_HANDLE);
         return (UINT)HFILE_ERROR;
@@ -179,8 +189,6 @@ UINT WINAPI _lread(HFILE handle, LPVOID buffer, UINT count) {
         set_last_error(ERROR_INVALID_PARAMETER);
         return (UINT)HFILE_ERROR;
     }
-    last_handle = handle;
-    last_file = file;
     unsigned char *out = static_cast<unsigned char *>(buffer);
     UINT done = 0;
     while (done < count) {
@@ -195,6 +203,7 @@ UINT WINAPI _lread(HFILE handle, LPVOID buffer, UINT count) {
         file->next += take;
         done += (UINT)take;
     }
+    window_open(handle, file);
     return done;
 }
 
@@ -203,8 +212,8 @@ HFILE WINAPI _lclose(HFILE handle) {
     TraceLine t;
     trace_begin(&t, "_lclose");
     trace_int(&t, "file", handle);
+    if (handle == file_window.handle) window_close();
     OpenFile *file = static_cast<OpenFile *>(handle_release(handle, HK_FILE));
-    if (handle == last_handle) last_handle = 0;
     if (file == nullptr) {
         set_last_error(ERROR_INVALID_HANDLE);
         return (HFILE)trace_end(&t, HFILE_ERROR);
