@@ -1,6 +1,7 @@
 # The POSIX build: our own Win32 subset on cairo, fontconfig/FreeType and libcups.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(PM_DEPS REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ps cairo-ft fontconfig freetype2 zlib)
+pkg_check_modules(PM_DEPS REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ps cairo-ft fontconfig freetype2 libdeflate)
+find_package(Threads REQUIRED)
 # The desktop face of the dialogs; GTK is linked always but started only on a desktop.
 pkg_check_modules(PM_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gtk+-unix-print-3.0)
 find_program(CUPS_CONFIG cups-config REQUIRED)
@@ -15,7 +16,7 @@ list(FILTER PELLMARK_POSIX_SOURCES EXCLUDE REGEX ".*/core/entry\\.cpp$")
 add_library(pellmark_posix STATIC ${PELLMARK_POSIX_SOURCES})
 target_include_directories(pellmark_posix PUBLIC src src/platform/posix ${CMAKE_CURRENT_BINARY_DIR}/generated)
 target_compile_options(pellmark_posix PRIVATE ${CUPS_CFLAGS})
-target_link_libraries(pellmark_posix PUBLIC PkgConfig::PM_DEPS PkgConfig::PM_GTK ${CUPS_LIBS} ${CMAKE_DL_LIBS})
+target_link_libraries(pellmark_posix PUBLIC PkgConfig::PM_DEPS PkgConfig::PM_GTK ${CUPS_LIBS} ${CMAKE_DL_LIBS} Threads::Threads)
 if(PAPER_LIB)
   target_link_libraries(pellmark_posix PUBLIC ${PAPER_LIB})
   target_compile_definitions(pellmark_posix PRIVATE PELLMARK_HAVE_LIBPAPER=1)

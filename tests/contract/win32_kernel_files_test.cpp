@@ -81,6 +81,39 @@ TEST(Win32Files, LargeReadsMixWithSmallOnes) {
     EXPECT_EQ(_lclose(file), 0);
 }
 
+// Two files read in turn, one byte at a time and in blocks, each across its buffer's end: every
+// read continues where that file's last read stopped.
+TEST(Win32Files, TwoFilesReadInTurnKeepTheirPlaces) {
+    std::string dir = test_dir("win32_files_turns");
+    std::string a, b;
+    for (int i = 0; i < 150000; i++)
+        a.push_back((char)('a' + i % 26)), b.push_back((char)(i % 251));
+    write_file(dir + "/a.txt", a);
+    write_file(dir + "/b.bin", b);
+    HFILE fa = _lopen((dir + "/a.txt").c_str(), OF_READ);
+    HFILE fb = _lopen((dir + "/b.bin").c_str(), OF_READ);
+    ASSERT_NE(fa, HFILE_ERROR);
+    ASSERT_NE(fb, HFILE_ERROR);
+    std::string got_a, got_b;
+    char block[1000];
+    for (int turn = 0; got_a.size() < a.size() || got_b.size() < b.size(); turn++) {
+        char byte;
+        if (_lread(fa, &byte, 1) == 1) got_a.push_back(byte);
+        if (turn % 7 == 0) {
+            UINT n = _lread(fb, block, sizeof block);
+            ASSERT_NE(n, (UINT)HFILE_ERROR);
+            got_b.append(block, n);
+        } else if (_lread(fb, &byte, 1) == 1) {
+            got_b.push_back(byte);
+        }
+        ASSERT_LT(turn, 400000) << "the reads do not reach the ends";
+    }
+    EXPECT_TRUE(got_a == a) << "first file: " << got_a.size() << " bytes, differ from the file";
+    EXPECT_TRUE(got_b == b) << "second file: " << got_b.size() << " bytes, differ from the file";
+    EXPECT_EQ(_lclose(fa), 0);
+    EXPECT_EQ(_lclose(fb), 0);
+}
+
 TEST(Win32Files, ClosedHandleFails) {
     std::string dir = test_dir("win32_files_close");
     write_file(dir + "/r.txt", "abc");

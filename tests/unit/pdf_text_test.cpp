@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pdf/pdf_page_packer.h"
 #include "pdf/pdf_text.h"
 #include "support/test_support.h"
 #include "support/command_output.h"
@@ -194,6 +195,7 @@ TEST_F(PdfTextTest, RefusedBytesFailTheDocument) {
     EXPECT_GE(calls, 2);
 }
 
+// Equal pages reuse the first pages' buffers.
 TEST_F(PdfTextTest, PageBufferStopsGrowing) {
     PdfText doc;
     FILE *sink = fopen("/dev/null", "wb");
@@ -208,10 +210,14 @@ TEST_F(PdfTextTest, PageBufferStopsGrowing) {
             pdf_text_run(&doc, r, &UNDERLINED, 0, y * 100 + 80, (const unsigned char *)line.data(),
                          (int)line.size());
         ASSERT_TRUE(pdf_text_end_page(&doc));
-        if (page == 0) capacity_after_first = doc.content.capacity + doc.packed.capacity;
+        // The page being composed and the one being deflated alternate between two buffers.
+        size_t capacity =
+            doc.content.capacity + doc.graphics.capacity + pdf_packer_capacity(doc.packer);
+        if (page == 1) capacity_after_first = capacity;
+        if (page > 1) {
+            ASSERT_EQ(capacity, capacity_after_first) << "page " << page;
+        }
     }
-    EXPECT_EQ(doc.content.capacity + doc.packed.capacity, capacity_after_first)
-        << "equal pages reuse the first page's buffers";
     EXPECT_TRUE(pdf_text_finish(&doc));
     fclose(sink);
 }

@@ -175,13 +175,14 @@ bool pdf_direct_text(DeviceContext *dc, int x, int y, const unsigned char *bytes
             pen += font->advance[bytes[i++]];
             continue;
         }
-        int j = i + 1;
+        int j = i + 1, advance = font->advance[bytes[i]];
         if (font->monospace)
-            while (j < count && font->glyph[bytes[j]]) j++;
+            for (; j < count && font->glyph[bytes[j]]; j++) advance += font->advance[bytes[j]];
         else
-            style.cell = font->advance[bytes[i]];
+            style.cell = advance;
         pdf_text_run(&d->doc, face, &style, left + pen, baseline, bytes + i, j - i);
-        for (; i < j; i++) pen += font->advance[bytes[i]];
+        pen += advance;
+        i = j;
     }
     // Bars as cairo fills them: from the run's left edge to the pen, top and thickness
     // from the font.

@@ -7,6 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 
+// Writes the decimal digits of `value` into `text` (room for 20), at least `digits` of
+// them; returns their count. The writer's numbers go through here instead of printf: they
+// are written for every page and every run.
+static size_t decimal(char *text, uint64_t value, int digits) {
+    char reversed[20];
+    int n = 0;
+    do {
+        reversed[n++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (n < digits && n < (int)sizeof reversed) reversed[n++] = '0';
+    for (int i = 0; i < n; i++) text[i] = reversed[n - 1 - i];
+    return (size_t)n;
+}
+
 void pdf_output_start(PdfOutput *out, PdfWrite write, void *context) {
     out->write = write;
     out->context = context;
@@ -38,6 +53,15 @@ void pdf_output_bytes(PdfOutput *out, const void *bytes, size_t count) {
     }
     memcpy(out->buffer + out->used, bytes, count);
     out->used += count;
+}
+
+void pdf_output_text(PdfOutput *out, const char *text) {
+    pdf_output_bytes(out, text, strlen(text));
+}
+
+void pdf_output_decimal(PdfOutput *out, uint64_t value, int digits) {
+    char text[20];
+    pdf_output_bytes(out, text, decimal(text, value, digits));
 }
 
 void pdf_output_printf(PdfOutput *out, const char *format, ...) {
@@ -82,30 +106,38 @@ void pdf_buffer_printf(PdfBuffer *buffer, const char *format, ...) {
     pdf_buffer_bytes(buffer, text, (size_t)n < sizeof text ? (size_t)n : sizeof text - 1);
 }
 
+void pdf_buffer_text(PdfBuffer *buffer, const char *text) {
+    pdf_buffer_bytes(buffer, text, strlen(text));
+}
+
+void pdf_buffer_integer(PdfBuffer *buffer, long long value) {
+    char text[21];
+    size_t n = 0;
+    if (value < 0) text[n++] = '-';
+    uint64_t magnitude = value < 0 ? 0 - (uint64_t)value : (uint64_t)value;
+    n += decimal(text + n, magnitude, 0);
+    pdf_buffer_bytes(buffer, text, n);
+}
+
 void pdf_buffer_free(PdfBuffer *buffer) {
     free(buffer->bytes);
     *buffer = PdfBuffer{};
 }
 
 // Integer arithmetic instead of printf's floating-point path: the content of a page is mostly
-// numbers, and this is its hottest formatting.
+// numbers, and this is its hottest formatting. Whole numbers, the common case, skip the
+// fraction.
 void pdf_buffer_number(PdfBuffer *buffer, double value) {
-    char text[32];
+    if (!pdf_buffer_reserve(buffer, buffer->used + 32)) return;
+    char *text = (char *)buffer->bytes + buffer->used;
     size_t n = 0;
     long long thousandths = llround(value * 1000.0);
     if (thousandths < 0) {
         text[n++] = '-';
         thousandths = -thousandths;
     }
-    long long whole = thousandths / 1000;
     int fraction = (int)(thousandths % 1000);
-    char digits[24];
-    int d = 0;
-    do {
-        digits[d++] = (char)('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0 && d < (int)sizeof digits);
-    while (d > 0) text[n++] = digits[--d];
+    n += decimal(text + n, (uint64_t)(thousandths / 1000), 0);
     if (fraction) {
         text[n++] = '.';
         text[n++] = (char)('0' + fraction / 100);
@@ -115,5 +147,5 @@ void pdf_buffer_number(PdfBuffer *buffer, double value) {
         }
     }
     if (n == 2 && text[0] == '-' && text[1] == '0') n = 1, text[0] = '0';
-    pdf_buffer_bytes(buffer, text, n);
+    buffer->used += n;
 }

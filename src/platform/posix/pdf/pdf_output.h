@@ -27,6 +27,10 @@ void pdf_output_bytes(PdfOutput *out, const void *bytes, size_t count);
 // Appends printf-style text; a text longer than 4 KiB is cut there (no caller writes one).
 void pdf_output_printf(PdfOutput *out, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+// Appends a NUL-terminated text.
+void pdf_output_text(PdfOutput *out, const char *text);
+// Appends `value` in decimal, with leading zeros up to `digits` digits (at most 20).
+void pdf_output_decimal(PdfOutput *out, uint64_t value, int digits);
 // Hands the buffered bytes on. False when any write so far failed.
 bool pdf_output_flush(PdfOutput *out);
 
@@ -49,5 +53,9 @@ bool pdf_buffer_reserve(PdfBuffer *buffer, size_t capacity);
 // Releases the storage.
 void pdf_buffer_free(PdfBuffer *buffer);
 
+// Appends a NUL-terminated text.
+void pdf_buffer_text(PdfBuffer *buffer, const char *text);
+// Appends an integer in decimal.
+void pdf_buffer_integer(PdfBuffer *buffer, long long value);
 // Appends a number in the shortest form PDF needs: up to three decimals, no trailing zeros.
 void pdf_buffer_number(PdfBuffer *buffer, double value);

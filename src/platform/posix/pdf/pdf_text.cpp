@@ -7,9 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <zlib.h>
-
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_page_packer.h"
 
 // Objects 1 and 2 are the catalog and the page tree, known before any page refers to them.
 const int CATALOG_OBJECT = 1;
@@ -37,16 +36,20 @@ int pdf_new_object(PdfText *doc) {
 void pdf_begin_object(PdfText *doc, int number) {
     if ((size_t)number <= doc->offsets.count)
         ((uint64_t *)doc->offsets.items)[number - 1] = doc->out->offset;
-    pdf_output_printf(doc->out, "%d 0 obj\n", number);
+    pdf_output_decimal(doc->out, (uint64_t)number, 0);
+    pdf_output_bytes(doc->out, " 0 obj\n", 7);
 }
 
 bool pdf_text_begin(PdfText *doc, PdfWrite write, void *context, int dpi) {
     memset(doc, 0, sizeof *doc);
     doc->out = static_cast<PdfOutput *>(malloc(sizeof(PdfOutput)));
+    doc->packer = pdf_packer_new(pdf_packer_threads());
     FT_Library library = nullptr;
-    if (!doc->out || dpi <= 0 || FT_Init_FreeType(&library) != 0) {
+    if (!doc->out || !doc->packer || dpi <= 0 || FT_Init_FreeType(&library) != 0) {
+        pdf_packer_free(doc->packer);
         free(doc->out);
         doc->out = nullptr;
+        doc->packer = nullptr;
         return false;
     }
     doc->library = library;
@@ -89,13 +92,11 @@ int pdf_text_font(PdfText *doc, const char *path, int index) {
 }
 
 static void release(PdfText *doc) {
+    pdf_packer_free(doc->packer);  // first: its worker may still deflate a page
     for (int i = 0; i < doc->font_count; i++) pdf_font_free(&doc->fonts[i]);
     if (doc->library) FT_Done_FreeType((FT_Library)doc->library);
     pdf_buffer_free(&doc->content);
-    pdf_buffer_free(&doc->packed);
     pdf_buffer_free(&doc->graphics);
-    if (doc->deflater) deflateEnd((z_stream *)doc->deflater);
-    free(doc->deflater);
     free(doc->offsets.items);
     free(doc->pages.items);
     free(doc->out);
@@ -115,8 +116,11 @@ static void write_page_tree(PdfText *doc) {
         pdf_output_printf(doc->out, " /F%d %d 0 R", i, doc->font_objects[i]);
     pdf_output_printf(doc->out, " >> >>\n/Kids [");
     const int *pages = (const int *)doc->pages.items;
-    for (size_t i = 0; i < doc->pages.count; i++)
-        pdf_output_printf(doc->out, "%s%d 0 R", i % 10 ? " " : "\n", pages[i]);
+    for (size_t i = 0; i < doc->pages.count; i++) {
+        pdf_output_bytes(doc->out, i % 10 ? " " : "\n", 1);
+        pdf_output_decimal(doc->out, (uint64_t)pages[i], 0);
+        pdf_output_bytes(doc->out, " 0 R", 4);
+    }
     pdf_output_printf(doc->out, "] >>\nendobj\n");
     pdf_begin_object(doc, CATALOG_OBJECT);
     pdf_output_printf(doc->out, "<< /Type /Catalog /Pages %d 0 R >>\nendobj\n", PAGES_OBJECT);
@@ -126,8 +130,10 @@ static void write_cross_references(PdfText *doc) {
     uint64_t start = doc->out->offset;
     pdf_output_printf(doc->out, "xref\n0 %d\n0000000000 65535 f \n", doc->next_object);
     const uint64_t *offsets = (const uint64_t *)doc->offsets.items;
-    for (size_t i = 0; i < doc->offsets.count; i++)
-        pdf_output_printf(doc->out, "%010llu 00000 n \n", (unsigned long long)offsets[i]);
+    for (size_t i = 0; i < doc->offsets.count; i++) {
+        pdf_output_decimal(doc->out, offsets[i], 10);
+        pdf_output_bytes(doc->out, " 00000 n \n", 10);
+    }
     pdf_output_printf(doc->out, "trailer\n<< /Size %d /Root %d 0 R", doc->next_object,
                       CATALOG_OBJECT);
     if (doc->info_object) pdf_output_printf(doc->out, " /Info %d 0 R", doc->info_object);
@@ -136,6 +142,7 @@ static void write_cross_references(PdfText *doc) {
 
 bool pdf_text_finish(PdfText *doc) {
     if (doc->page_open) pdf_text_end_page(doc);
+    pdf_write_pending_page(doc);
     for (int i = 0; i < doc->font_count; i++) pdf_write_font(doc, i);
     write_page_tree(doc);
     write_cross_references(doc);

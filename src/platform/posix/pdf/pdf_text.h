@@ -40,6 +40,14 @@ struct PdfRunStyle {
     bool embolden;
 };
 
+// A finished page whose objects wait for its deflated content.
+struct PdfPendingPage {
+    bool waiting;
+    int content, page;     // its object numbers
+    double width, height;  // points
+    bool own_media_box;    // its size differs from the first page's
+};
+
 struct PdfText {
     PdfOutput *out;  // allocated by pdf_text_begin (64 KiB)
     double scale;    // points per device unit
@@ -56,8 +64,8 @@ struct PdfText {
     double page_width, page_height;  // points
     PdfBuffer content;               // the page's text object
     PdfBuffer graphics;              // underlines and lines, drawn after the text
-    PdfBuffer packed;                // the compressed content
-    void *deflater;                  // z_stream, reset for every page
+    struct PdfPacker *packer;        // deflates finished pages (see pdf_page_packer.h)
+    PdfPendingPage pending;          // the page being deflated, written at the next page's end
     int current_font;                // the font and size the content has selected, -1 none
     double current_size, current_spacing, current_pen, current_stretch;
     bool current_embolden;
@@ -83,7 +91,8 @@ void pdf_text_run(PdfText *doc, int font, const PdfRunStyle *style, double x, do
                   const unsigned char *bytes, int count);
 // Draws a line of width `pen` (device units) from (x0, y0) to (x1, y1).
 void pdf_text_line(PdfText *doc, double x0, double y0, double x1, double y1, double pen);
-// Ends the open page: its content goes out compressed. False when the document failed.
+// Ends the open page: its content is deflated and goes out with the next page's end (the
+// first page's at once), or at the finish. False when the document failed.
 bool pdf_text_end_page(PdfText *doc);
 // Ends the open page, writes the fonts, the page tree and the cross-reference table, and
 // releases everything. False when anything failed; what was written is then incomplete.

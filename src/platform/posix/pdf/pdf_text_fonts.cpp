@@ -2,25 +2,24 @@
 // descriptor, the compressed subset of its program, and the map of its bytes to Unicode.
 #include <cstdlib>
 
-#include <zlib.h>
-
 #include "gdi/cp1252.h"
+#include "pdf/pdf_deflate.h"
 #include "pdf/pdf_objects.h"
 
 // A deflated stream object of `size` bytes; written empty when memory is short.
 static void write_packed(PdfText *doc, int number, const unsigned char *bytes, size_t size,
                          bool length1) {
-    uLongf packed_size = bytes ? compressBound(size) : 0;
-    unsigned char *packed =
-        packed_size ? static_cast<unsigned char *>(malloc(packed_size)) : nullptr;
-    if (!packed || compress2(packed, &packed_size, bytes, size, 9) != Z_OK) packed_size = 0;
+    PdfBuffer packed = {};
+    void *deflater = bytes ? pdf_deflater_new(PDF_DEFLATE_FONT_LEVEL) : nullptr;
+    if (!pdf_deflate(deflater, bytes, size, &packed)) packed.used = 0;
+    pdf_deflater_free(deflater);
     pdf_begin_object(doc, number);
-    pdf_output_printf(doc->out, "<< /Length %lu", (unsigned long)packed_size);
-    if (length1) pdf_output_printf(doc->out, " /Length1 %zu", packed_size ? size : 0);
+    pdf_output_printf(doc->out, "<< /Length %zu", packed.used);
+    if (length1) pdf_output_printf(doc->out, " /Length1 %zu", packed.used ? size : 0);
     pdf_output_printf(doc->out, " /Filter /FlateDecode >>\nstream\n");
-    if (packed_size) pdf_output_bytes(doc->out, packed, packed_size);
+    if (packed.used) pdf_output_bytes(doc->out, packed.bytes, packed.used);
     pdf_output_printf(doc->out, "\nendstream\nendobj\n");
-    free(packed);
+    pdf_buffer_free(&packed);
 }
 
 // The ToUnicode map of the used bytes, so that text extraction does not depend on the

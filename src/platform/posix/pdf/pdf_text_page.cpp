@@ -2,39 +2,55 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <zlib.h>
-
 #include "pdf/pdf_objects.h"
+#include "pdf/pdf_page_packer.h"
 
 namespace {
 
-// A PDF literal string of the bytes: the delimiters and the backslash escaped, CR and LF
-// written as escapes so that no line-end conversion can change them.
-void append_string(PdfBuffer *content, const unsigned char *bytes, int count) {
-    if (!pdf_buffer_reserve(content, content->used + 2 * (size_t)count + 2)) return;
+// The escape of each byte in a PDF literal string: 0 for none, else the letter after the
+// backslash. CR and LF are written as escapes so that no line-end conversion can change them.
+struct StringEscapes {
+    unsigned char letter[256];
+    constexpr StringEscapes() : letter() {
+        letter[(unsigned char)'('] = '(';
+        letter[(unsigned char)')'] = ')';
+        letter[(unsigned char)'\\'] = '\\';
+        letter[(unsigned char)'\r'] = 'r';
+        letter[(unsigned char)'\n'] = 'n';
+    }
+};
+constexpr StringEscapes escapes;
+
+// Appends the bytes as a PDF literal string, marks them used by the font and tells whether
+// each has the reference width; one pass over the run, the writer's only per-byte work.
+bool append_string(PdfBuffer *content, PdfFont *f, int reference, const unsigned char *bytes,
+                   int count) {
+    if (!pdf_buffer_reserve(content, content->used + 2 * (size_t)count + 2)) return true;
     unsigned char *out = content->bytes + content->used;
+    int odd = 0;
     *out++ = '(';
     for (int i = 0; i < count; i++) {
         unsigned char b = bytes[i];
-        if (b == '(' || b == ')' || b == '\\') {
+        f->used[b] = true;
+        odd |= f->widths[b] ^ reference;
+        unsigned char letter = escapes.letter[b];
+        if (letter) {
             *out++ = '\\';
-            *out++ = b;
-        } else if (b == '\r' || b == '\n') {
-            *out++ = '\\';
-            *out++ = b == '\r' ? 'r' : 'n';
-        } else {
-            *out++ = b;
+            b = letter;
         }
+        *out++ = b;
     }
     *out++ = ')';
     content->used = (size_t)(out - content->bytes);
+    return odd == 0;
 }
 
 // Emits "value operator" on a line of its own.
 void set_parameter(PdfBuffer *c, double value, const char *op) {
     pdf_buffer_bytes(c, "\n", 1);
     pdf_buffer_number(c, value);
-    pdf_buffer_printf(c, " %s", op);
+    pdf_buffer_bytes(c, " ", 1);
+    pdf_buffer_text(c, op);
 }
 
 // Selects the font, size, horizontal scale, character spacing and rendering mode unless the
@@ -43,7 +59,9 @@ void select_font(PdfText *doc, int font, double size, double stretch, double spa
                  bool embolden) {
     PdfBuffer *c = &doc->content;
     if (font != doc->current_font || fabs(size - doc->current_size) > 1e-6) {
-        pdf_buffer_printf(c, "\n/F%d ", font);
+        pdf_buffer_bytes(c, "\n/F", 3);
+        pdf_buffer_integer(c, font);
+        pdf_buffer_bytes(c, " ", 1);
         pdf_buffer_number(c, size);
         pdf_buffer_bytes(c, " Tf", 3);
         doc->current_font = font;
@@ -65,27 +83,26 @@ void select_font(PdfText *doc, int font, double size, double stretch, double spa
     }
 }
 
-// The glyphs of the run as one string when every width is the reference width; otherwise a
-// TJ array that moves each glyph of another width back onto its cell.
-void append_glyphs(PdfBuffer *c, const PdfFont *f, int reference, const unsigned char *bytes,
-                   int count) {
-    bool even = true;
-    for (int i = 0; i < count && even; i++) even = f->widths[bytes[i]] == reference;
-    if (even) {
-        append_string(c, bytes, count);
+// The glyphs of the run as one string when every width is the reference width; otherwise,
+// in place of that string, a TJ array that moves each glyph of another width back onto its
+// cell.
+void append_glyphs(PdfBuffer *c, PdfFont *f, int reference, const unsigned char *bytes, int count) {
+    size_t start_of_run = c->used;
+    if (append_string(c, f, reference, bytes, count)) {
         pdf_buffer_bytes(c, "Tj\n", 3);
         return;
     }
+    c->used = start_of_run;
     pdf_buffer_bytes(c, "[", 1);
     int start = 0;
     for (int i = 0; i < count; i++) {
         int width = f->widths[bytes[i]];
         if (width == reference) continue;
-        append_string(c, bytes + start, i + 1 - start);
-        pdf_buffer_printf(c, "%d", width - reference);
+        append_string(c, f, reference, bytes + start, i + 1 - start);
+        pdf_buffer_integer(c, width - reference);
         start = i + 1;
     }
-    if (start < count) append_string(c, bytes + start, count - start);
+    if (start < count) append_string(c, f, reference, bytes + start, count - start);
     pdf_buffer_bytes(c, "] TJ\n", 5);
 }
 
@@ -129,7 +146,6 @@ void pdf_text_run(PdfText *doc, int font, const PdfRunStyle *style, double x, do
                   const unsigned char *bytes, int count) {
     if (!doc->page_open || font < 0 || font >= doc->font_count || count <= 0) return;
     PdfFont *f = &doc->fonts[font];
-    for (int i = 0; i < count; i++) f->used[bytes[i]] = true;
     double size = style->em * doc->scale;
     if (size <= 0) return;
     const int zero = '0';  // the reference width: a digit's, the cell of a report column
@@ -173,32 +189,34 @@ void pdf_text_line(PdfText *doc, double x0, double y0, double x1, double y1, dou
     }
 }
 
-// Deflates the page's content into doc->packed with the document's one compressor. Level 4
-// makes a report page about 1 % larger than level 6 in three quarters of the time (the
-// compressor is half of the cost of a page).
-static bool pack_content(PdfText *doc) {
-    z_stream *z = (z_stream *)doc->deflater;
-    if (!z) {
-        z = static_cast<z_stream *>(calloc(1, sizeof(z_stream)));
-        if (!z || deflateInit(z, 4) != Z_OK) {
-            free(z);
-            return false;
-        }
-        doc->deflater = z;
-    } else if (deflateReset(z) != Z_OK) {
-        return false;
-    }
-    size_t bound = deflateBound(z, doc->content.used);
-    if (!pdf_buffer_reserve(&doc->packed, bound)) return false;
-    z->next_in = doc->content.bytes;
-    z->avail_in = (uInt)doc->content.used;
-    z->next_out = doc->packed.bytes;
-    z->avail_out = (uInt)bound;
-    if (deflate(z, Z_FINISH) != Z_STREAM_END) return false;
-    doc->packed.used = bound - z->avail_out;
-    return true;
+// The content stream and the page object of the pending page. The page inherits the font
+// resources and, when it has the first page's size, the media box from the page tree.
+void pdf_write_pending_page(PdfText *doc) {
+    PdfPendingPage *pending = &doc->pending;
+    if (!pending->waiting) return;
+    pending->waiting = false;
+    const PdfBuffer *packed = pdf_packer_wait(doc->packer);
+    if (!packed) doc->failed = true;
+    if (doc->failed) return;
+    PdfOutput *out = doc->out;
+    pdf_begin_object(doc, pending->content);
+    pdf_output_text(out, "<< /Length ");
+    pdf_output_decimal(out, packed->used, 0);
+    pdf_output_text(out, " /Filter /FlateDecode >>\nstream\n");
+    pdf_output_bytes(out, packed->bytes, packed->used);
+    pdf_output_text(out, "\nendstream\nendobj\n");
+    pdf_begin_object(doc, pending->page);
+    pdf_output_text(out, "<< /Type /Page /Parent 2 0 R /Contents ");
+    pdf_output_decimal(out, (uint64_t)pending->content, 0);
+    pdf_output_text(out, " 0 R");
+    if (pending->own_media_box)
+        pdf_output_printf(out, " /MediaBox [0 0 %.3f %.3f]", pending->width, pending->height);
+    pdf_output_text(out, " >>\nendobj\n");
 }
 
+// The page before this one was deflated while this one was composed: it goes out now, and
+// this one is handed to the packer. The first page goes out at once, so that a printer gets
+// it as early as without the worker.
 bool pdf_text_end_page(PdfText *doc) {
     if (!doc->page_open) return !doc->failed;
     doc->page_open = false;
@@ -207,25 +225,18 @@ bool pdf_text_end_page(PdfText *doc) {
     if (doc->text_open) pdf_buffer_bytes(&doc->content, "ET Q\n", 5);
     if (doc->graphics.used)
         pdf_buffer_bytes(&doc->content, doc->graphics.bytes, doc->graphics.used);
-    if (doc->content.failed || doc->graphics.failed || !pack_content(doc)) doc->failed = true;
+    if (doc->content.failed || doc->graphics.failed) doc->failed = true;
+    pdf_write_pending_page(doc);
     int content = pdf_new_object(doc), page = pdf_new_object(doc);
     if (!pdf_grow(&doc->pages, &page, sizeof page)) doc->failed = true;
     if (doc->failed) return false;
-    PdfOutput *out = doc->out;
-    pdf_begin_object(doc, content);
-    pdf_output_printf(out, "<< /Length %zu /Filter /FlateDecode >>\nstream\n", doc->packed.used);
-    pdf_output_bytes(out, doc->packed.bytes, doc->packed.used);
-    pdf_output_printf(out, "\nendstream\nendobj\n");
-    // The page inherits the font resources and, when it has the first page's size, the
-    // media box from the page tree.
-    pdf_begin_object(doc, page);
-    pdf_output_printf(out, "<< /Type /Page /Parent 2 0 R /Contents %d 0 R", content);
     if (doc->pages.count == 1) {
         doc->sheet_width = doc->page_width;
         doc->sheet_height = doc->page_height;
-    } else if (doc->page_width != doc->sheet_width || doc->page_height != doc->sheet_height) {
-        pdf_output_printf(out, " /MediaBox [0 0 %.3f %.3f]", doc->page_width, doc->page_height);
     }
-    pdf_output_printf(out, " >>\nendobj\n");
-    return !out->failed;
+    bool own_box = doc->page_width != doc->sheet_width || doc->page_height != doc->sheet_height;
+    doc->pending = {true, content, page, doc->page_width, doc->page_height, own_box};
+    pdf_packer_submit(doc->packer, &doc->content);
+    if (doc->pages.count == 1 || !pdf_packer_threaded(doc->packer)) pdf_write_pending_page(doc);
+    return !doc->failed && !doc->out->failed;
 }

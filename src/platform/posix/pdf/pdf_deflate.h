@@ -1,0 +1,21 @@
+// Deflating the PDF writer's streams (zlib format, for /FlateDecode) with libdeflate: one
+// compressor per level, kept for a whole document, so that a page costs no allocation.
+#pragma once
+
+#include <cstddef>
+
+#include "pdf/pdf_output.h"
+
+// Page contents: a report page comes out 5 % smaller than zlib's level 4 made it, for two
+// thirds of its instructions.
+const int PDF_DEFLATE_PAGE_LEVEL = 4;
+// Font programs and maps, deflated once per document: 1 % smaller than zlib's level 9, for
+// a third of its instructions (level 12 saves 3 % more for four times the work).
+const int PDF_DEFLATE_FONT_LEVEL = 9;
+
+// A compressor at `level` (1 to 12); nullptr when memory is short.
+void *pdf_deflater_new(int level);
+void pdf_deflater_free(void *deflater);
+// Replaces the content of `out` with `bytes` deflated. False when memory is short (out is
+// then marked failed) or the deflater is missing.
+bool pdf_deflate(void *deflater, const unsigned char *bytes, size_t count, PdfBuffer *out);
