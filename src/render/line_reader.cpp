@@ -18,10 +18,11 @@ const char BYTE_CR = 13;
 int GetLine(PrintJob *job, char *buffer, int size, int *status) {
     *status = CTL_LINE;
     buffer[size - 1] = 0;
+    const HFILE file = job->report_file;
     int count = 0;
     while (count < size - 1) {
         char byte;
-        UINT got = _lread(job->report_file, &byte, 1);
+        UINT got = _lread(file, &byte, 1);
         if (got == (UINT)HFILE_ERROR) job->read_failed = 1;
         if (got != 1) break;
         if (byte == BYTE_FF) {

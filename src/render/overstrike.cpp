@@ -2,6 +2,7 @@
 // bytes, and the decoded line is handed to the run output in stretches of equal attributes.
 #include "render/overstrike.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "render/run_output.h"
@@ -35,6 +36,19 @@ int ApplyBackspace(char d, char *text, BYTE *attributes, int j, bool *consumed) 
     return 0;
 }
 
+// The end of the stretch of attributes equal to attributes[s] that starts at s, at most
+// `end`. Eight attribute bytes are compared at a time: a report line is mostly one stretch.
+int SameAttributesUntil(const BYTE *attributes, int s, int end) {
+    const uint64_t same = 0x0101010101010101ull * attributes[s];
+    int k = s;
+    for (uint64_t word; k + 8 <= end; k += 8) {
+        memcpy(&word, attributes + k, 8);
+        if (word != same) break;
+    }
+    while (k < end && attributes[k] == attributes[s]) k++;
+    return k;
+}
+
 }  // namespace
 
 // The line holds `count` bytes (1..511) and a 0 byte behind them, so a backspace that is the
@@ -42,8 +56,11 @@ int ApplyBackspace(char d, char *text, BYTE *attributes, int j, bool *consumed) 
 // characters than the line has bytes, so it fits the 512-byte buffers with its terminator.
 void DecodeOverstrike(const char *line, int count, char *text, BYTE *attributes) {
     memset(attributes, 0, DECODE_BUFFER_SIZE);
-    int i = 0;
-    int j = 0;
+    // The bytes before the first backspace (most lines have none) are the text as they are.
+    const char *backspace = static_cast<const char *>(memchr(line, BACKSPACE, count));
+    int i = backspace ? (int)(backspace - line) : count;
+    memcpy(text, line, i);
+    int j = i;
     while (i < count) {
         if (line[i] != BACKSPACE) {
             text[j++] = line[i++];
@@ -61,13 +78,9 @@ void DecodeOverstrike(const char *line, int count, char *text, BYTE *attributes)
 // character; the last is handed over in every case, empty only for an empty text.
 void EmitRunsThrough(RunSink sink, PrintJob *job, const char *text, const BYTE *attributes, int y,
                      int char_width) {
-    int s = 0;
-    int k = 0;
-    while (text[k] != 0) {
-        if (attributes[k] == attributes[s]) {
-            k++;
-            continue;
-        }
+    const int end = (int)strlen(text);
+    int s = 0, k;
+    while ((k = SameAttributesUntil(attributes, s, end)) < end) {
         sink(job, attributes[s], s * char_width, y, text + s, (WORD)(k - s));
         s = k;
     }
