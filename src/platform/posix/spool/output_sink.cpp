@@ -262,7 +262,10 @@ bool sink_flush(OutputSink *sink) {
     if (!sink->error && termination_pending()) sink->error = ECANCELED;
     if (sink->error) return false;
     if (sink->kind == SINK_CUPS && !cups_job_flush(sink->job)) sink->error = EIO;
-    if (sink->kind == SINK_FILE || sink->kind == SINK_PIPE) drain(sink);
+    // A temporary file has no reader before it is renamed into place: its bytes wait for a
+    // full buffer or the commit, one write(2) per 64 KiB and not one per page.
+    bool reader = sink->kind == SINK_PIPE || (sink->kind == SINK_FILE && !sink->temp_path[0]);
+    if (reader) drain(sink);
     return sink->error == 0;
 }
 

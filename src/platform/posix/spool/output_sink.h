@@ -52,8 +52,9 @@ bool sink_open_cups(OutputSink *sink, const char *queue, const char *title,
 bool sink_write(OutputSink *sink, const void *bytes, size_t count);
 
 // Hands what was written so far on at once: a finished page reaches the CUPS scheduler
-// without waiting for the connection's buffer to fill, and the buffered bytes of a file or a
-// command are written. False once any write failed.
+// without waiting for the connection's buffer to fill, and the buffered bytes of a command, a
+// device or a named pipe are written (those of a temporary file wait for a full buffer or
+// the commit: nobody reads it before). False once any write failed.
 bool sink_flush(OutputSink *sink);
 
 // The spooler code for a failed write's errno: SP_OUTOFDISK when the disk (or the file size
