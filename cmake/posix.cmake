@@ -1,6 +1,6 @@
 # The POSIX build: our own Win32 subset on cairo, fontconfig/FreeType and libcups.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(PM_DEPS REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ps cairo-ft fontconfig freetype2 libdeflate)
+pkg_check_modules(PM_DEPS REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ps cairo-ft fontconfig freetype2 libdeflate harfbuzz-subset)
 find_package(Threads REQUIRED)
 # The desktop face of the dialogs; GTK is linked always but started only on a desktop.
 pkg_check_modules(PM_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 gtk+-unix-print-3.0)

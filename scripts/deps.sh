@@ -6,7 +6,8 @@ set -euo pipefail
 what=${1:-build}
 
 build_pkgs=(cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev
-  libcups2-dev libpaper-dev libdeflate-dev libgtk-3-dev fonts-liberation2 fontconfig dpkg-dev)
+  libcups2-dev libpaper-dev libdeflate-dev libharfbuzz-dev libgtk-3-dev fonts-liberation2 fontconfig
+  dpkg-dev)
 test_pkgs=(libgtest-dev libgmock-dev googletest cups-daemon cups-client cups-bsd cups-filters
   cups-filters-core-drivers poppler-utils
   ghostscript clang libclang-rt-14-dev valgrind python3 tmux procps clang-format)

@@ -28,6 +28,6 @@ bool pdf_font_load(PdfFont *font, void *library, const char *path, int index);
 void pdf_font_free(PdfFont *font);
 
 // The font program with the glyphs of the used bytes (and the glyphs they are built from),
-// every other glyph emptied; glyph numbers stay as they are. Allocated with malloc into
-// *program; false when the face's tables are missing or malformed, or memory is short.
+// renumbered, and a cmap of their characters. Allocated with malloc into *program; false
+// when the face's tables are missing or malformed, or memory is short.
 bool pdf_font_subset(const PdfFont *font, unsigned char **program, size_t *size);
