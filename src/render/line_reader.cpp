@@ -25,6 +25,10 @@ int GetLine(PrintJob *job, char *buffer, int size, int *status) {
         UINT got = _lread(file, &byte, 1);
         if (got == (UINT)HFILE_ERROR) job->read_failed = 1;
         if (got != 1) break;
+        if ((unsigned char)byte > BYTE_CR) {  // most bytes: one test, no control to act on
+            buffer[count++] = byte;
+            continue;
+        }
         if (byte == BYTE_FF) {
             *status = CTL_FORM_FEED;
             break;
