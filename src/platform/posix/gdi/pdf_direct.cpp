@@ -175,13 +175,14 @@ bool pdf_direct_text(DeviceContext *dc, int x, int y, const unsigned char *bytes
             pen += font->advance[bytes[i++]];
             continue;
         }
-        int j = i + 1, advance = font->advance[bytes[i]];
+        int j = i + 1;
         if (font->monospace)
-            for (; j < count && font->glyph[bytes[j]]; j++) advance += font->advance[bytes[j]];
+            while (j < count && font->glyph[bytes[j]]) j++;
         else
-            style.cell = advance;
+            style.cell = font->advance[bytes[i]];
         pdf_text_run(&d->doc, face, &style, left + pen, baseline, bytes + i, j - i);
-        pen += advance;
+        // Every byte of a fixed-pitch face advances one cell.
+        pen += font->monospace ? (j - i) * font->tm.tmAveCharWidth : font->advance[bytes[i]];
         i = j;
     }
     // Bars as cairo fills them: from the run's left edge to the pen, top and thickness

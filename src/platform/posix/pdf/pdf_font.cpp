@@ -67,6 +67,9 @@ bool pdf_font_load(PdfFont *font, void *library, const char *path, int index) {
     font->underline_thickness = thousandths(face->underline_thickness, font->units_per_em);
     if (font->underline_thickness <= 0) font->underline_thickness = 50;
     font->fixed_pitch = FT_IS_FIXED_WIDTH(face);
+    font->even_widths = true;
+    for (int byte = 0; byte < 256; byte++)
+        font->even_widths = font->even_widths && font->widths[byte] == font->widths['0'];
     return true;
 }
 

@@ -19,6 +19,7 @@ struct PdfFont {
     int bbox[4];
     int underline_position, underline_thickness;  // thousandths of the em
     bool fixed_pitch;
+    bool even_widths;  // every byte has the digit's width: a run never needs a TJ array
 };
 
 // Loads face `index` of the font file `path` with the FreeType library `library` (an

@@ -22,9 +22,11 @@ struct StringEscapes {
 constexpr StringEscapes escapes;
 
 // Appends the bytes as a PDF literal string, marks them used by the font and tells whether
-// each has the reference width; one pass over the run, the writer's only per-byte work.
-bool append_string(PdfBuffer *content, PdfFont *f, int reference, const unsigned char *bytes,
-                   int count) {
+// each has the reference width (checked only for a face of uneven widths); one pass over the
+// run, the writer's only per-byte work.
+template <bool check_widths>
+bool string_of(PdfBuffer *content, PdfFont *f, int reference, const unsigned char *bytes,
+               int count) {
     if (!pdf_buffer_reserve(content, content->used + 2 * (size_t)count + 2)) return true;
     unsigned char *out = content->bytes + content->used;
     int odd = 0;
@@ -32,7 +34,7 @@ bool append_string(PdfBuffer *content, PdfFont *f, int reference, const unsigned
     for (int i = 0; i < count; i++) {
         unsigned char b = bytes[i];
         f->used[b] = true;
-        odd |= f->widths[b] ^ reference;
+        if (check_widths) odd |= f->widths[b] ^ reference;
         unsigned char letter = escapes.letter[b];
         if (letter) {
             *out++ = '\\';
@@ -43,6 +45,13 @@ bool append_string(PdfBuffer *content, PdfFont *f, int reference, const unsigned
     *out++ = ')';
     content->used = (size_t)(out - content->bytes);
     return odd == 0;
+}
+
+bool append_string(PdfBuffer *content, PdfFont *f, int reference, const unsigned char *bytes,
+                   int count) {
+    if (f->even_widths && f->widths['0'] == reference)
+        return string_of<false>(content, f, reference, bytes, count);
+    return string_of<true>(content, f, reference, bytes, count);
 }
 
 // Emits "value operator" on a line of its own.
