@@ -6,9 +6,10 @@
 
 #include "pdf/pdf_output.h"
 
-// Page contents: a report page comes out 5 % smaller than zlib's level 4 made it, for two
-// thirds of its instructions.
-const int PDF_DEFLATE_PAGE_LEVEL = 4;
+// Page contents: a report page comes out 2 % smaller than zlib's level 4 made it, for two
+// fifths of its instructions; libdeflate's level 4 would save 4 % more for 70 % more work,
+// and the worker that deflates the pages would then be slower than the composer.
+const int PDF_DEFLATE_PAGE_LEVEL = 1;
 // Font programs and maps, deflated once per document: 1 % smaller than zlib's level 9, for
 // a third of its instructions (level 12 saves 3 % more for four times the work).
 const int PDF_DEFLATE_FONT_LEVEL = 9;

@@ -21,9 +21,14 @@ namespace {
 const char *const KEPT_TABLES[] = {"cmap", "cvt ", "fpgm", "glyf", "head",
                                    "hhea", "hmtx", "loca", "maxp", "prep"};
 
-// The font file of the face, whole (all faces of a collection), in a blob that owns it;
-// nullptr when FreeType cannot give it or memory is short.
+// The font file of the face, whole (all faces of a collection): the bytes FreeType has mapped
+// when it has, else a copy the blob owns; nullptr when FreeType cannot give them or memory is
+// short. The blob lives shorter than the face.
 hb_blob_t *font_file(FT_Face face) {
+    if (face->stream && face->stream->base && face->stream->size > 0)
+        return hb_blob_create_or_fail((const char *)face->stream->base,
+                                      (unsigned)face->stream->size, HB_MEMORY_MODE_READONLY,
+                                      nullptr, nullptr);
     FT_ULong length = 0;
     if (FT_Load_Sfnt_Table(face, 0, 0, nullptr, &length) != 0 || length == 0) return nullptr;
     FT_Byte *bytes = static_cast<FT_Byte *>(malloc(length));

@@ -143,6 +143,10 @@ static void write_cross_references(PdfText *doc) {
 bool pdf_text_finish(PdfText *doc) {
     if (doc->page_open) pdf_text_end_page(doc);
     pdf_write_pending_page(doc);
+    // The pages' compressor goes before the fonts' comes, so that the two are never held at
+    // once (each takes about 650 KiB).
+    pdf_packer_free(doc->packer);
+    doc->packer = nullptr;
     for (int i = 0; i < doc->font_count; i++) pdf_write_font(doc, i);
     write_page_tree(doc);
     write_cross_references(doc);
