@@ -6,8 +6,10 @@
 #
 #     bench/run.sh [LINES ...]        default: 100000
 #
-# Pellmark's PDF printer writes PDF directly; the row "pellmark-cairo" prints the same report
-# through cairo (PELLMARK_PDF_ENGINE=cairo) for reference. A further row, "direct-pdf", runs
+# Pellmark's PDF printer writes PDF directly, deflating finished pages on a second thread; the
+# row "pellmark-1thread" is the same run on one thread (PELLMARK_PDF_THREADS=1), and the row
+# "pellmark-cairo" prints the same report through cairo (PELLMARK_PDF_ENGINE=cairo) for
+# reference. A further row, "direct-pdf", runs
 # bench/pdf_text_bench: the reader and decoder driving the PDF text writer without the
 # platform calls in between.
 #
@@ -81,7 +83,8 @@ for lines in "${sizes[@]}"; do
     mkdir -p cairo && ln -sf "../$corpus" "cairo/$corpus"  # its PDF lands beside it, apart
     base=${corpus%.txt}
     declare -A wall rss size pages
-    tools=(pellmark pellmark-cairo enscript a2ps texttopdf)
+    load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+    tools=(pellmark pellmark-1thread pellmark-cairo enscript a2ps texttopdf)
     [ -x "$direct" ] && tools+=(direct-pdf)
     for tool in "${tools[@]}"; do
         case $tool in
@@ -89,6 +92,11 @@ for lines in "${sizes[@]}"; do
             out=$base.pdf
             run_tool pellmark "$out" "$PELLMARK" -interactive=none -printer_id=PDF \
                 -form_id=Letter -orientation=landscape -pitch=9 "$corpus" ;;
+        pellmark-1thread)
+            out=$base.pdf
+            run_tool pellmark-1thread "$out" env PELLMARK_PDF_THREADS=1 "$PELLMARK" \
+                -interactive=none -printer_id=PDF -form_id=Letter -orientation=landscape -pitch=9 \
+                "$corpus" ;;
         pellmark-cairo)
             out=cairo/$base.pdf
             run_tool pellmark-cairo "$out" env PELLMARK_PDF_ENGINE=cairo "$PELLMARK" \
@@ -116,6 +124,7 @@ for lines in "${sizes[@]}"; do
 
     echo
     echo "corpus: $lines lines, $(stat -c %s "$corpus") bytes; median of $RUNS runs"
+    echo "machine: $(nproc) processors, load average $load_before before and $(cut -d' ' -f1-3 /proc/loadavg) after"
     echo
     echo "| tool | output | wall s | peak RSS MiB | output MB | pages | KiB/page | Pellmark wall ratio | RSS ratio |"
     echo "| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
