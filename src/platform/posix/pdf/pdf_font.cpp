@@ -69,7 +69,7 @@ bool pdf_font_load(PdfFont *font, void *library, const char *path, int index) {
     font->fixed_pitch = FT_IS_FIXED_WIDTH(face);
     font->even_widths = true;
     for (int byte = 0; byte < 256; byte++)
-        font->even_widths = font->even_widths && font->widths[byte] == font->widths['0'];
+        font->even_widths = font->even_widths && font->widths[byte] == font->widths[(int)'0'];
     return true;
 }
 

@@ -49,7 +49,7 @@ bool string_of(PdfBuffer *content, PdfFont *f, int reference, const unsigned cha
 
 bool append_string(PdfBuffer *content, PdfFont *f, int reference, const unsigned char *bytes,
                    int count) {
-    if (f->even_widths && f->widths['0'] == reference)
+    if (f->even_widths && f->widths[(int)'0'] == reference)
         return string_of<false>(content, f, reference, bytes, count);
     return string_of<true>(content, f, reference, bytes, count);
 }
