@@ -210,11 +210,11 @@ TEST_F(PdfTextTest, PageBufferStopsGrowing) {
             pdf_text_run(&doc, r, &UNDERLINED, 0, y * 100 + 80, (const unsigned char *)line.data(),
                          (int)line.size());
         ASSERT_TRUE(pdf_text_end_page(&doc));
-        // The page being composed and the one being deflated alternate between two buffers.
+        // The page being composed and the ones being deflated take turns in the packer's ring.
         size_t capacity =
             doc.content.capacity + doc.graphics.capacity + pdf_packer_capacity(doc.packer);
-        if (page == 1) capacity_after_first = capacity;
-        if (page > 1) {
+        if (page == PDF_PACKER_PAGES) capacity_after_first = capacity;
+        if (page > PDF_PACKER_PAGES) {
             ASSERT_EQ(capacity, capacity_after_first) << "page " << page;
         }
     }

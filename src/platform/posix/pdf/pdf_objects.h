@@ -11,5 +11,6 @@ void pdf_begin_object(PdfText *doc, int number);
 bool pdf_grow(PdfGrowable *array, const void *item, size_t size);
 // Writes the three objects of font `slot` (dictionary, descriptor, subset program).
 void pdf_write_font(PdfText *doc, int slot);
-// Writes the objects of the page that waits for its deflated content, if any.
-void pdf_write_pending_page(PdfText *doc);
+// Writes the objects of the pages that wait for their deflated content: all of them, or
+// (`all` false) those whose content is deflated already.
+void pdf_write_pending_pages(PdfText *doc, bool all);

@@ -142,7 +142,7 @@ static void write_cross_references(PdfText *doc) {
 
 bool pdf_text_finish(PdfText *doc) {
     if (doc->page_open) pdf_text_end_page(doc);
-    pdf_write_pending_page(doc);
+    pdf_write_pending_pages(doc, true);
     // The pages' compressor goes before the fonts' comes, so that the two are never held at
     // once (each takes about 650 KiB).
     pdf_packer_free(doc->packer);

@@ -19,6 +19,7 @@
 
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_output.h"
+#include "pdf/pdf_page_packer.h"
 
 const int PDF_TEXT_FONTS = 8;
 
@@ -42,7 +43,6 @@ struct PdfRunStyle {
 
 // A finished page whose objects wait for its deflated content.
 struct PdfPendingPage {
-    bool waiting;
     int content, page;     // its object numbers
     double width, height;  // points
     bool own_media_box;    // its size differs from the first page's
@@ -61,12 +61,13 @@ struct PdfText {
     double sheet_width, sheet_height;  // the first page's size, which the page tree gives all
     // The open page.
     bool page_open;
-    double page_width, page_height;  // points
-    PdfBuffer content;               // the page's text object
-    PdfBuffer graphics;              // underlines and lines, drawn after the text
-    struct PdfPacker *packer;        // deflates finished pages (see pdf_page_packer.h)
-    PdfPendingPage pending;          // the page being deflated, written at the next page's end
-    int current_font;                // the font and size the content has selected, -1 none
+    double page_width, page_height;            // points
+    PdfBuffer content;                         // the page's text object
+    PdfBuffer graphics;                        // underlines and lines, drawn after the text
+    struct PdfPacker *packer;                  // deflates finished pages (see pdf_page_packer.h)
+    PdfPendingPage pending[PDF_PACKER_PAGES];  // pages handed to the packer, oldest first
+    int pending_first, pending_count;
+    int current_font;  // the font and size the content has selected, -1 none
     double current_size, current_spacing, current_pen, current_stretch;
     bool current_embolden;
     bool text_open;            // the content has begun its text object

@@ -198,34 +198,41 @@ void pdf_text_line(PdfText *doc, double x0, double y0, double x1, double y1, dou
     }
 }
 
-// The content stream and the page object of the pending page. The page inherits the font
-// resources and, when it has the first page's size, the media box from the page tree.
-void pdf_write_pending_page(PdfText *doc) {
-    PdfPendingPage *pending = &doc->pending;
-    if (!pending->waiting) return;
-    pending->waiting = false;
-    const PdfBuffer *packed = pdf_packer_wait(doc->packer);
+// The content stream and the page object of the oldest pending page. The page inherits the
+// font resources and, when it has the first page's size, the media box from the page tree.
+static void write_oldest_page(PdfText *doc) {
+    const PdfPendingPage *pending = &doc->pending[doc->pending_first];
+    doc->pending_first = (doc->pending_first + 1) % PDF_PACKER_PAGES;
+    doc->pending_count--;
+    const PdfBuffer *packed = pdf_packer_oldest(doc->packer);
     if (!packed) doc->failed = true;
-    if (doc->failed) return;
-    PdfOutput *out = doc->out;
-    pdf_begin_object(doc, pending->content);
-    pdf_output_text(out, "<< /Length ");
-    pdf_output_decimal(out, packed->used, 0);
-    pdf_output_text(out, " /Filter /FlateDecode >>\nstream\n");
-    pdf_output_bytes(out, packed->bytes, packed->used);
-    pdf_output_text(out, "\nendstream\nendobj\n");
-    pdf_begin_object(doc, pending->page);
-    pdf_output_text(out, "<< /Type /Page /Parent 2 0 R /Contents ");
-    pdf_output_decimal(out, (uint64_t)pending->content, 0);
-    pdf_output_text(out, " 0 R");
-    if (pending->own_media_box)
-        pdf_output_printf(out, " /MediaBox [0 0 %.3f %.3f]", pending->width, pending->height);
-    pdf_output_text(out, " >>\nendobj\n");
+    if (!doc->failed) {
+        PdfOutput *out = doc->out;
+        pdf_begin_object(doc, pending->content);
+        pdf_output_text(out, "<< /Length ");
+        pdf_output_decimal(out, packed->used, 0);
+        pdf_output_text(out, " /Filter /FlateDecode >>\nstream\n");
+        pdf_output_bytes(out, packed->bytes, packed->used);
+        pdf_output_text(out, "\nendstream\nendobj\n");
+        pdf_begin_object(doc, pending->page);
+        pdf_output_text(out, "<< /Type /Page /Parent 2 0 R /Contents ");
+        pdf_output_decimal(out, (uint64_t)pending->content, 0);
+        pdf_output_text(out, " 0 R");
+        if (pending->own_media_box)
+            pdf_output_printf(out, " /MediaBox [0 0 %.3f %.3f]", pending->width, pending->height);
+        pdf_output_text(out, " >>\nendobj\n");
+    }
+    pdf_packer_drop_oldest(doc->packer);
 }
 
-// The page before this one was deflated while this one was composed: it goes out now, and
-// this one is handed to the packer. The first page goes out at once, so that a printer gets
-// it as early as without the worker.
+void pdf_write_pending_pages(PdfText *doc, bool all) {
+    while (doc->pending_count > 0 && (all || pdf_packer_oldest_ready(doc->packer)))
+        write_oldest_page(doc);
+}
+
+// The page is handed to the packer; the pages before it that are deflated meanwhile go out
+// now, in order. The first page goes out at once, so that a printer gets it as early as
+// without the worker.
 bool pdf_text_end_page(PdfText *doc) {
     if (!doc->page_open) return !doc->failed;
     doc->page_open = false;
@@ -235,7 +242,7 @@ bool pdf_text_end_page(PdfText *doc) {
     if (doc->graphics.used)
         pdf_buffer_bytes(&doc->content, doc->graphics.bytes, doc->graphics.used);
     if (doc->content.failed || doc->graphics.failed) doc->failed = true;
-    pdf_write_pending_page(doc);
+    if (doc->pending_count == PDF_PACKER_PAGES) write_oldest_page(doc);  // the ring is full
     int content = pdf_new_object(doc), page = pdf_new_object(doc);
     if (!pdf_grow(&doc->pages, &page, sizeof page)) doc->failed = true;
     if (doc->failed) return false;
@@ -244,8 +251,11 @@ bool pdf_text_end_page(PdfText *doc) {
         doc->sheet_height = doc->page_height;
     }
     bool own_box = doc->page_width != doc->sheet_width || doc->page_height != doc->sheet_height;
-    doc->pending = {true, content, page, doc->page_width, doc->page_height, own_box};
+    int slot = (doc->pending_first + doc->pending_count) % PDF_PACKER_PAGES;
+    doc->pending[slot] = {content, page, doc->page_width, doc->page_height, own_box};
+    doc->pending_count++;
     pdf_packer_submit(doc->packer, &doc->content);
-    if (doc->pages.count == 1 || !pdf_packer_threaded(doc->packer)) pdf_write_pending_page(doc);
+    bool at_once = doc->pages.count == 1 || !pdf_packer_threaded(doc->packer);
+    pdf_write_pending_pages(doc, at_once);
     return !doc->failed && !doc->out->failed;
 }
