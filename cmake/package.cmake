@@ -40,12 +40,16 @@ add_custom_command(
 add_custom_target(pellmark_changelog ALL DEPENDS ${PELLMARK_DOC_DIR}/changelog.gz)
 
 install(TARGETS pellmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The desktop module goes where the program looks for it once installed (PELLMARK_MODULE_DIR).
+install(TARGETS pellmark_desktop LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pellmark
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # A stripped install (--strip, and the package) also drops the compiler's notes, as Debian's
 # own packaging does.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pellmark\"
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pellmark/pellmark-desktop.so\"
       COMMAND_ERROR_IS_FATAL ANY)
   endif()")
 install(FILES ${PELLMARK_MAN_DIR}/pellmark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -80,6 +80,27 @@ number=$(tr -dc '0-9' <xvfb.display)
 [ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(tail -n 3 xvfb.log)" >&2; exit 1; }
 export DISPLAY=":$number"
 
+# The desktop face comes from a module opened at the first dialog. A copy of the program
+# with no module beside it, or a broken one, keeps the terminal face (the help list on
+# stdout) and says why in the debug log, even with a working display.
+mkdir -p alone
+cp "$PELLMARK" alone/pellmark
+module_face() {  # NOTE EXPECTED-LOG-TEXT
+    rm -f module.log
+    set +e
+    PELLMARK_UI=desktop PELLMARK_DEBUG="$E2E_TMP/module.log" alone/pellmark </dev/null >module.out 2>&1
+    local status=$?
+    set -e
+    assert_eq 0 "$status" "$1: exit status"
+    assert_contains "$(cat module.out)" "-printer_id" "$1: the help list on stdout"
+    assert_contains "$(cat module.log 2>/dev/null)" "$2" "$1: the debug log says why"
+}
+module_face "no module beside the program" \
+    "Desktop dialogs: cannot find the desktop module pellmark-desktop.so beside the program"
+echo "not a shared object" >alone/pellmark-desktop.so
+module_face "a module that does not load" \
+    "Desktop dialogs: cannot load the desktop module \"$E2E_TMP/alone/pellmark-desktop.so\""
+
 # launch NAME ARGS...: starts the program in the background without a terminal, with its own
 # debug log NAME.log and trace NAME.trace; at most 120 s.
 launch() {

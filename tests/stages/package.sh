@@ -62,7 +62,9 @@ fi
 # dpkg-shlibdeps names the libraries the program links, with their versions; the font the
 # printer's own face is drawn with is named by hand.
 depends=$(field Depends)
-for dep in "libc6 (>=" "libcairo2 (>=" "libcups2 (>=" "libfontconfig1 (>=" libpaper1 fonts-liberation2; do
+# GTK comes in through the desktop module, which dpkg-shlibdeps reads as well.
+for dep in "libc6 (>=" "libcairo2 (>=" "libcups2 (>=" "libfontconfig1 (>=" libpaper1 fonts-liberation2 \
+    "libgtk-3-0 (>="; do
     expect_contains "Depends names $dep" "$depends" "$dep"
 done
 description=$(field Description)
@@ -72,13 +74,16 @@ if [ "$long_lines" -ge 4 ]; then pass "long description ($long_lines lines)"; el
 
 section "files"
 # The installed files, the same from the package and from cmake --install.
-files=(bin/pellmark share/man/man1/pellmark.1.gz share/doc/pellmark/README.md
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
+files=(bin/pellmark "$libdir/pellmark/pellmark-desktop.so" share/man/man1/pellmark.1.gz share/doc/pellmark/README.md
     share/doc/pellmark/copyright share/doc/pellmark/changelog.gz share/doc/pellmark/examples/win.ini)
 listing=$(dpkg-deb -c "$deb")
 for f in "${files[@]}"; do
     if grep -Eq "^[-rwx]{10} root/root .* \./usr/$f$" <<<"$listing"; then pass "package holds /usr/$f"; else fail "package lacks /usr/$f (root-owned)"; fi
 done
 expect_eq "the program is executable" "-rwxr-xr-x" "$(awk '$6 == "./usr/bin/pellmark" {print $1}' <<<"$listing")"
+expect_eq "the desktop module is a plain file" "-rw-r--r--" \
+    "$(awk -v m="./usr/$libdir/pellmark/pellmark-desktop.so" '$6 == m {print $1}' <<<"$listing")"
 unexpected=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's#^\./usr/##' | grep -vxF -f <(printf '%s\n' "${files[@]}"))
 expect_eq "no other files" "" "$unexpected"
 unpacked=$work/root
@@ -98,8 +103,18 @@ if grep -q GNU_RELRO <<<"$elf" && grep -Eq 'BIND_NOW|FLAGS.*NOW' <<<"$elf"; then
 else
     fail "expected GNU_RELRO and BIND_NOW in the program's headers"
 fi
+# The toolkit is the module's alone: the program starts without it, and looks for the module
+# where the package puts it.
+expect_eq "the program links no GTK" "" "$(readelf -dW "$bin" | grep -Eo 'lib(gtk|gdk|pango)[^]]*')"
 # (grep reads whole texts here: an early exit would fail the pipe under pipefail.)
+if grep -qF "/usr/$libdir/pellmark" <<<"$(strings "$bin")"; then
+    pass "the program looks for its module in /usr/$libdir/pellmark"
+else
+    fail "the program does not name /usr/$libdir/pellmark, where the package puts its module"
+fi
 if grep -q '\.debug_info' <<<"$(readelf -SW "$bin")"; then fail "the program is not stripped"; else pass "the program is stripped"; fi
+module=$unpacked/usr/$libdir/pellmark/pellmark-desktop.so
+if grep -q '\.debug_info' <<<"$(readelf -SW "$module")"; then fail "the module is not stripped"; else pass "the module is stripped"; fi
 if grep -Eq '__[a-z]+printf_chk' <<<"$(readelf -W --dyn-syms "$bin")"; then pass "checked C library calls (_FORTIFY_SOURCE)"; else fail "no __*_chk calls: built without _FORTIFY_SOURCE"; fi
 
 section "the unpacked program prints"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "user/desktop_layout.h"
+#include "desktop/desktop_layout.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // PrintDlgA on a terminal or the desktop.
 //
-// On the desktop (desktop_face.h) the dialog is GTK's print dialog over the same choices.
+// On the desktop (desktop_face.h) the dialog is GTK's print dialog over the same choices, shown
+// by the desktop module.
 // When stdin and stderr are terminals the dialog is a short form on stderr that edits the
 // device mode it was given and hands the chosen printer back in hDevNames. It starts on the
 // printer hDevNames names (with that printer's defaults when no device mode is given), else
@@ -23,7 +24,6 @@
 #include <cstring>
 
 #include "comdlg/dialog_printers.h"
-#include "comdlg/print_dialog_gtk.h"
 #include "comdlg/print_form.h"
 #include "core/trace.h"
 #include "platform/windows_services.h"
@@ -344,7 +344,7 @@ BOOL WINAPI PrintDlgA(LPPRINTDLGA dialog) {
     }
     BOOL ok = FALSE;
     if (desktop_face_active()) {
-        ok = run_form(dialog, print_dialog_gtk_run);
+        ok = run_form(dialog, desktop_print_dialog);
     } else if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) {
         fputs("Print dialog: not shown, stdin and stderr are not both terminals\n", stderr);
         last_dialog_error = CDERR_DIALOGFAILURE;

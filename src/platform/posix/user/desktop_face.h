@@ -3,9 +3,11 @@
 //
 // The face is chosen once, at the first dialog of the run: PELLMARK_UI=terminal keeps the
 // terminal face, PELLMARK_UI=desktop asks for the desktop, and otherwise the desktop is used
-// when DISPLAY or WAYLAND_DISPLAY is set and standard input is not a terminal. GTK is started
-// only then, so a terminal or headless run never opens a display connection; a display that
-// cannot be opened leaves the terminal face in place and says so in the debug log.
+// when DISPLAY or WAYLAND_DISPLAY is set and standard input is not a terminal. Only then is the
+// desktop module (pellmark-desktop.so, the GTK side) opened and GTK started, so a terminal or
+// headless run neither loads the toolkit nor opens a display connection. A module that cannot
+// be found or loaded, or a display that cannot be opened, leaves the terminal face in place
+// and says so in the debug log.
 //
 // The windows stand for the records of the window table: the records keep texts, list lines
 // and procedures, and the desktop side mirrors them. Button clicks and the Esc and Enter keys
@@ -13,6 +15,7 @@
 // the dialog procedures see them as on Windows.
 #pragma once
 
+#include "comdlg/print_form.h"
 #include "platform/windows_services.h"
 #include "user/dialog_templates.h"
 #include "user/window_table.h"
@@ -38,3 +41,6 @@ void desktop_dialog_removed(Window *dialog);
 // A modal message box with the caption, text, icon, buttons and default button of `type`
 // (MB_ flags). Result: the id of the button pressed (IDOK, IDCANCEL, IDRETRY, ...).
 int desktop_message_box(const char *text, const char *caption, UINT type);
+// The desktop's print dialog over the print form's choices (see the module's
+// print_dialog_gtk.h). Result: true when the user pressed Print.
+bool desktop_print_dialog(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched);

@@ -4,7 +4,7 @@
 // spooler's printers that are not CUPS queues (the built-in PDF and PostScript printers and
 // the profile's [devices] entries) cannot appear in that list, so a tab of the dialog offers
 // them; choosing one there prints on it whatever the General tab shows.
-#include "comdlg/print_dialog_gtk.h"
+#include "desktop/print_dialog_gtk.h"
 
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>

@@ -11,8 +11,8 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
-#include "user/desktop_face.h"
-#include "user/desktop_layout.h"
+#include "desktop/desktop_gtk.h"
+#include "desktop/desktop_layout.h"
 #include "user/dialog_manager.h"
 #include "user/window_styles.h"
 
@@ -265,18 +265,18 @@ DesktopDialog *build(Window *dialog, const DialogTemplate *t) {
 
 }  // namespace
 
-bool desktop_dialog_show(Window *dialog, const DialogTemplate *t) {
+bool desktop_gtk_dialog_show(Window *dialog, const DialogTemplate *t) {
     DesktopDialog *slot = find_dialog(dialog->handle);
     if (!slot) slot = build(dialog, t);
     if (!slot) return false;
     if (dialog->modal || (dialog->style & WS_VISIBLE)) gtk_widget_show(slot->window);
-    desktop_pump();
+    desktop_gtk_pump();
     return true;
 }
 
-bool desktop_dialog_run_modal(Window *dialog, const DialogTemplate *t, INT_PTR *result) {
+bool desktop_gtk_dialog_run_modal(Window *dialog, const DialogTemplate *t, INT_PTR *result) {
     int handle = dialog->handle;
-    if (!desktop_dialog_show(dialog, t)) return false;
+    if (!desktop_gtk_dialog_show(dialog, t)) return false;
     *result = IDCANCEL;  // a procedure that destroys its own dialog
     for (;;) {
         Window *d = window_from_handle(handle);
@@ -294,7 +294,7 @@ bool desktop_dialog_run_modal(Window *dialog, const DialogTemplate *t, INT_PTR *
     }
 }
 
-void desktop_dialog_text_changed(Window *w) {
+void desktop_gtk_dialog_text_changed(Window *w) {
     if (!w) return;
     char text[WINDOW_TEXT_SIZE * 2];
     DesktopDialog *slot = find_dialog(w->handle);
@@ -313,10 +313,10 @@ void desktop_dialog_text_changed(Window *w) {
         gtk_label_set_text_with_mnemonic(GTK_LABEL(widget), text);
 }
 
-void desktop_dialog_removed(Window *dialog) {
+void desktop_gtk_dialog_removed(Window *dialog) {
     DesktopDialog *slot = find_dialog(dialog->handle);
     if (!slot) return;
     gtk_widget_destroy(slot->window);
     *slot = DesktopDialog{};
-    desktop_pump();  // the window leaves the screen now, not at the next dialog
+    desktop_gtk_pump();  // the window leaves the screen now, not at the next dialog
 }

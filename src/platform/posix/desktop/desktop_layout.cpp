@@ -1,5 +1,5 @@
 // Measures and texts of the desktop dialogs: see desktop_layout.h.
-#include "user/desktop_layout.h"
+#include "desktop/desktop_layout.h"
 
 #include <cstdio>
 #include <cstring>

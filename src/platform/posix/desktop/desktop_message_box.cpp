@@ -1,8 +1,8 @@
 // MessageBoxA on the desktop: a modal GTK message dialog (see desktop_face.h).
 #include <gtk/gtk.h>
 
-#include "user/desktop_face.h"
-#include "user/desktop_layout.h"
+#include "desktop/desktop_gtk.h"
+#include "desktop/desktop_layout.h"
 
 #ifndef MB_ABORTRETRYIGNORE
 #define MB_ABORTRETRYIGNORE 0x00000002L
@@ -85,7 +85,7 @@ GtkMessageType icon_of(UINT type, const char **icon) {
 // The default button is the first unless MB_DEFBUTTON2 or 3 names one the box has. Esc and
 // the close box answer Cancel (OK in a box with only OK); a Yes/No or Abort/Retry/Ignore box
 // has neither and waits for a button, as on Windows.
-int desktop_message_box(const char *text, const char *caption, UINT type) {
+int desktop_gtk_message_box(const char *text, const char *caption, UINT type) {
     BoxButtons b = buttons_of(type);
     char title[1024], message[4096];
     desktop_utf8(caption ? caption : "Error", title, sizeof title);
@@ -118,6 +118,6 @@ int desktop_message_box(const char *text, const char *caption, UINT type) {
         answer = response > 0 ? response : b.escape;
     }
     gtk_widget_destroy(box);
-    desktop_pump();
+    desktop_gtk_pump();
     return answer;
 }
