@@ -38,3 +38,11 @@ extern "C" BOOL CALLBACK AbrtProc(HDC, int) {
     }
     return user_abort == 0;
 }
+
+void DiscardDialogInput() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
+}

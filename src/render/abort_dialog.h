@@ -10,3 +10,7 @@ extern HWND status_dialog;
 // Exported by name from the program's module.
 extern "C" INT_PTR CALLBACK AbrtDlgP(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 extern "C" BOOL CALLBACK AbrtProc(HDC dc, int error);
+
+// Drops the keyboard and mouse input waiting in the thread's queue, so that a key or click
+// meant for one report's progress dialog never reaches the next report's.
+void DiscardDialogInput();
