@@ -147,8 +147,11 @@ double device_metrics(FontObject *font, FT_Face ft, int dpi) {
     if (bottom < 0 && tm.tmDescent / -bottom < scale) scale = tm.tmDescent / -bottom;
     tm.tmInternalLeading = cell - round_int(units * scale);
     tm.tmExternalLeading = 0;
-    tm.tmAveCharWidth = (dpi + 5) / 10;  // the glyphs keep their shape, a little apart
-    font->xscale = 1.0;
+    tm.tmAveCharWidth = (dpi + 5) / 10;
+    // The glyphs fill the cell's width as the 12-point face does, so that text tools
+    // measure one column per character.
+    double natural = natural_average(ft) * scale;
+    font->xscale = natural > 0 ? tm.tmAveCharWidth / natural : 1.0;
     return scale;
 }
 
