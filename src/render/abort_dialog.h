@@ -6,6 +6,9 @@
 extern int user_abort;
 extern HWND progress_dialog;
 extern HWND status_dialog;
+// Calls of AbrtProc so far, by the system or the program itself: the composer tells from it
+// whether the system gave the abort procedure a turn while a page printed.
+extern long abort_turns;
 
 // Exported by name from the program's module.
 extern "C" INT_PTR CALLBACK AbrtDlgP(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -36,7 +36,8 @@ struct Composer {
     int line_number;     // index of the next line on the open page
     int page_number;     // last page started, from 1
     bool page_open;
-    bool abandoned;  // the user cancelled and the document was given up after a page
+    bool abandoned;            // the user cancelled and the document was given up after a page
+    long turns_at_page_start;  // abort_turns when the open page was started
     char line[REPORT_LINE_SIZE];
     char text[DECODE_BUFFER_SIZE];
     BYTE attributes[DECODE_BUFFER_SIZE];
@@ -201,6 +202,7 @@ bool OpenPage(Composer *c) {
              c->page_number);
     if (progress_dialog) SetDlgItemTextA(status_dialog, STATUS_CONTROL_ID, c->status_text);
     DebugPrintf("Printing %s\n", c->status_text);
+    c->turns_at_page_start = abort_turns;
     if (CheckSpoolResult("StartPage", StartPage(c->job->printer_dc))) {
         DebugPrintf("StartPage failed - exiting\n");
         return false;
@@ -210,10 +212,11 @@ bool OpenPage(Composer *c) {
     return true;
 }
 
-// Gives the progress dialog its messages once a page is out, through the abort procedure:
-// where the system never calls it from inside its printing calls, Cancel must work all the
-// same. When it says stop, the document is given up as the system gives it up.
+// Gives the progress dialog its messages once a page is out, through the abort procedure,
+// when the system did not call it while the page printed (Wine never does): Cancel must work
+// all the same. When it says stop, the document is given up as the system gives it up.
 void PageDone(Composer *c) {
+    if (abort_turns != c->turns_at_page_start) return;  // the system gave it its turns
     if (AbrtProc(c->job->printer_dc, 0)) return;
     AbortDoc(c->job->printer_dc);
     c->abandoned = true;

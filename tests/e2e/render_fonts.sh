@@ -49,6 +49,7 @@ assert_eq "GetTextMetricsA height=94 externalLeading=0" \
 printf 'iiiiiiiiii\nWWWWWWWWWW\n' >widths.txt
 # printer | face | ratio of the widths: "narrow" (i under half of W) or "even"
 while IFS='|' read -r printer face expect; do
+    rm -f out/widths*.pdf cairo/widths*.pdf  # each run writes its own widths.pdf
     render_run -interactive=none -printer_id="$printer" "-font=$face" widths.txt
     dir=out
     [ "$printer" = PDFC ] && dir=cairo

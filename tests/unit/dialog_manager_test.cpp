@@ -168,8 +168,9 @@ TEST(DialogManager, EscAndEnterOnTheTerminalCancelTheModelessDialog) {
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
         int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-        int saved_in = dup(0);
+        int saved_in = dup(0), saved_err = dup(2);
         dup2(slave, 0);
+        dup2(slave, 2);  // the dialog takes the terminal's keys only with its status line there
         cancels_seen = 0;
         HWND dialog = CreateDialogParamA(nullptr, "AbrtDlg", nullptr, CancelProc, 0);
         ASSERT_NE(dialog, nullptr) << row.note;
@@ -185,12 +186,17 @@ TEST(DialogManager, EscAndEnterOnTheTerminalCancelTheModelessDialog) {
         EXPECT_TRUE((after.c_lflag & ICANON) && (after.c_lflag & ECHO))
             << row.note << ": the terminal's settings are back";
         dup2(saved_in, 0);
+        dup2(saved_err, 2);
         close(saved_in);
+        close(saved_err);
         close(slave);
         fcntl(master, F_SETFL, O_NONBLOCK);
-        char echo[64];
-        ssize_t n = read(master, echo, sizeof echo);
-        EXPECT_LE(n, 0) << row.note << ": nothing echoed";
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, (size_t)n);
+        EXPECT_EQ(shown.find("^["), std::string::npos) << row.note << ": Esc echoed: " << shown;
+        EXPECT_EQ(shown.find('x'), std::string::npos) << row.note << ": x echoed: " << shown;
         close(master);
     }
 }
