@@ -4,6 +4,7 @@
 int user_abort = 0;
 HWND progress_dialog = nullptr;
 HWND status_dialog = nullptr;
+long abort_turns = 0;
 
 // The progress dialog (AbrtDlg). Initialising remembers the dialog for the page texts; any
 // command (the Cancel button, Esc, Enter) asks the printing to stop. The dialog stays until
@@ -30,6 +31,7 @@ extern "C" INT_PTR CALLBACK AbrtDlgP(HWND window, UINT message, WPARAM, LPARAM) 
 // dialog's button and keys work, then tells the system whether to go on (TRUE) or to stop
 // because the user cancelled (FALSE). Both arguments are unused.
 extern "C" BOOL CALLBACK AbrtProc(HDC, int) {
+    abort_turns++;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (progress_dialog && IsDialogMessageA(progress_dialog, &msg)) continue;
@@ -37,4 +39,12 @@ extern "C" BOOL CALLBACK AbrtProc(HDC, int) {
         DispatchMessageA(&msg);
     }
     return user_abort == 0;
+}
+
+void DiscardDialogInput() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    while (PeekMessageA(&msg, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+    }
 }

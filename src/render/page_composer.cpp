@@ -36,6 +36,8 @@ struct Composer {
     int line_number;     // index of the next line on the open page
     int page_number;     // last page started, from 1
     bool page_open;
+    bool abandoned;            // the user cancelled and the document was given up after a page
+    long turns_at_page_start;  // abort_turns when the open page was started
     char line[REPORT_LINE_SIZE];
     char text[DECODE_BUFFER_SIZE];
     BYTE attributes[DECODE_BUFFER_SIZE];
@@ -160,6 +162,7 @@ void DeleteFonts() {
 // installs the abort procedure, which also runs without a dialog.
 void ShowProgress(PrintJob *job) {
     user_abort = 0;
+    DiscardDialogInput();
     if (!job->no_windows)
         progress_dialog = CreateDialogParamA(app_instance, "AbrtDlg", GetFocus(), AbrtDlgP, 0);
     SetAbortProc(job->printer_dc, AbrtProc);
@@ -199,6 +202,7 @@ bool OpenPage(Composer *c) {
              c->page_number);
     if (progress_dialog) SetDlgItemTextA(status_dialog, STATUS_CONTROL_ID, c->status_text);
     DebugPrintf("Printing %s\n", c->status_text);
+    c->turns_at_page_start = abort_turns;
     if (CheckSpoolResult("StartPage", StartPage(c->job->printer_dc))) {
         DebugPrintf("StartPage failed - exiting\n");
         return false;
@@ -208,11 +212,24 @@ bool OpenPage(Composer *c) {
     return true;
 }
 
+// Gives the progress dialog its messages once a page is out, through the abort procedure,
+// when the system did not call it while the page printed (Wine never does): Cancel must work
+// all the same. When it says stop, the document is given up as the system gives it up.
+void PageDone(Composer *c) {
+    if (abort_turns != c->turns_at_page_start) return;  // the system gave it its turns
+    if (AbrtProc(c->job->printer_dc, 0)) return;
+    AbortDoc(c->job->printer_dc);
+    c->abandoned = true;
+}
+
 // Ends the open page. False when the spooler refused; `failure` is the log line for that.
 bool ClosePage(Composer *c, const char *failure) {
     c->line_number = 0;
     c->page_open = false;
-    if (!CheckSpoolResult("EndPage", EndPage(c->job->printer_dc))) return true;
+    if (!CheckSpoolResult("EndPage", EndPage(c->job->printer_dc))) {
+        PageDone(c);
+        return true;
+    }
     DebugPrintf("%s", failure);
     return false;
 }
@@ -255,8 +272,10 @@ bool PrintPages(Composer *c) {
 
 // Finishes the document after the loop, also after a Cancel: the closing ruler below the last
 // line and the end of the open page, then EndDoc. The closing ruler is drawn only on an open
-// page; outside a page there is nothing to draw on. True when the document was ended.
+// page; outside a page there is nothing to draw on. True when the document was ended; a
+// document given up on the user's Cancel is not ended.
 bool FinishDocument(Composer *c) {
+    if (c->abandoned) return false;
     if (c->page_open) {
         DrawRuler(c->job, c->line_number * c->line_height);
         if (!ClosePage(c, "EndPage (2) failed - exiting\n")) return false;
@@ -274,6 +293,7 @@ void CleanUp(PrintJob *job) {
     if (progress_dialog) {
         DestroyWindow(progress_dialog);
         progress_dialog = nullptr;
+        DiscardDialogInput();
     }
     if (job->printer_dc) {
         DeleteDC(job->printer_dc);

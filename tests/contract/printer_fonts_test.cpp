@@ -54,7 +54,10 @@ TEST(DefaultFont, GivesTenCharactersAndSixLinesPerInch) {
         ASSERT_TRUE(GetTextMetricsA(dc, &tm)) << row.printer;
         EXPECT_EQ(tm.tmAveCharWidth, row.dpi / 10) << row.printer << ": 10 cpi";
         EXPECT_EQ(tm.tmHeight + tm.tmExternalLeading, row.dpi / 6) << row.printer << ": 6 lpi";
-        EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, row.dpi / 6) << row.printer << ": 12 pt";
+        // The cell holds every glyph: the em is at most the cell, the rest internal leading.
+        EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight) << row.printer;
+        EXPECT_GE(tm.tmInternalLeading, 0) << row.printer;
+        EXPECT_LT(tm.tmInternalLeading, tm.tmHeight / 10) << row.printer << ": about 12 pt";
         EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << row.printer << ": fixed pitch";
         EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_MODERN) << row.printer;
         EXPECT_EQ(tm.tmWeight, FW_NORMAL) << row.printer;
@@ -102,6 +105,14 @@ TEST(FontHeight, NegativeIsEmPositiveIsCellWidthStretches) {
          -1, nullptr, true},
         {"FF_MODERN asks for a fixed fallback", logfont("No Such Face", -100, 0, 400, 0x32), -1, -1,
          -1, nullptr, true},
+        // The printer's face at another size is its TrueType face: -pitch=10 at 600 dpi.
+        {"Courier at 10 points: Windows ascent and descent", logfont("Courier", -83, 0, 400, 0x30),
+         94, 11, 50, "Liberation Mono", true},
+        // A named face wins over the pitch and family that the default font hands on.
+        {"Times New Roman with FF_MODERN stays proportional",
+         logfont("Times New Roman", -100, 0, 400, 0x30), 111, 11, -1, "Liberation Serif", false},
+        {"Arial with FIXED_PITCH stays proportional", logfont("Arial", 100, 60, 700, 0x31), 100, 10,
+         60, "Liberation Sans", false},
     };
     for (const Row &row : rows) {
         Realised r = realise(dc, row.lf);

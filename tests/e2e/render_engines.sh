@@ -2,7 +2,8 @@
 # The direct PDF writer against the cairo path: the same reports printed both ways must give
 # the same pages (count and size), the same words at the same places (pdftotext -bbox, within
 # a quarter of a character cell) and the same ink (underlines and ruler lines included) on
-# pages rendered at 50 dpi. Also: which path a printer takes, and the cairo fallback for a
+# pages rendered at 50 dpi without antialiasing (the two embed the same face differently, and
+# antialiased stem edges fall either side of the dark threshold). Also: which path a printer takes, and the cairo fallback for a
 # document whose face cannot be embedded.
 set -euo pipefail
 source "$PELLMARK_SOURCE_DIR/tests/e2e/lib/common.sh"
@@ -46,8 +47,8 @@ both_ways() {
     pdftotext -bbox "$PDF_DIRECT" direct.html
     pdftotext -bbox "$PDF_CAIRO" cairo.html
     rm -f direct-*.pgm cairo-*.pgm
-    pdftoppm -r 50 -gray "$PDF_DIRECT" direct
-    pdftoppm -r 50 -gray "$PDF_CAIRO" cairo
+    pdftoppm -r 50 -gray -aa no -aaVector no "$PDF_DIRECT" direct
+    pdftoppm -r 50 -gray -aa no -aaVector no "$PDF_CAIRO" cairo
     assert_eq "" "$(python3 "$compare" direct.html cairo.html direct cairo)" \
         "$note: same pages, words and ink both ways"
 }

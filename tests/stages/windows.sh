@@ -19,6 +19,7 @@ source "$here/wine.sh"
 source "$here/printing.sh"
 source "$here/x11.sh"
 source "$here/dialog_copies.sh"
+source "$here/layout.sh"
 source "$root/tests/lib/cupsd.sh"
 
 work=$(mktemp -d /tmp/pmwin.XXXXXX)
@@ -75,11 +76,15 @@ check_log_and_printers
 check_raw
 check_scratch
 
+section "one layout on both builds"
+check_layout
+
 section "dialogs under Xvfb"
 if x11_start; then
     check_help_dialog
     check_print_dialog
     check_print_dialog_copies
+    check_cancel_dialog
 else
     fail "Xvfb did not start"
 fi

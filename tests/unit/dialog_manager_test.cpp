@@ -1,6 +1,7 @@
 // The terminal dialog manager's own rules: a modal dialog never waits, list boxes keep their
 // order, the queue is filtered and never blocks, and nothing outlives its window.
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -136,3 +137,66 @@ TEST(DialogManager, WindowsKeepTheirTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+int cancels_seen = 0;
+INT_PTR CALLBACK CancelProc(HWND, UINT message, WPARAM wparam, LPARAM) {
+    if (message == WM_COMMAND && LOWORD(wparam) == IDCANCEL) cancels_seen++;
+    return message == WM_INITDIALOG || message == WM_COMMAND;
+}
+
+}  // namespace
+
+// On a terminal, Esc and Enter press the progress dialog's Cancel as Ctrl-C does; other keys
+// (an arrow key's escape sequence included) do nothing, nothing typed is echoed, and the
+// terminal gets its settings back with the dialog.
+TEST(DialogManager, EscAndEnterOnTheTerminalCancelTheModelessDialog) {
+    struct Row {
+        const char *note;
+        const char *typed;
+        int cancels;
+    } rows[] = {
+        {"Esc", "\x1b", 1},
+        {"Enter", "\r", 1},
+        {"an arrow key", "\x1b[A", 0},
+        {"a letter", "x", 0},
+    };
+    for (const Row &row : rows) {
+        int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+        int saved_in = dup(0), saved_err = dup(2);
+        dup2(slave, 0);
+        dup2(slave, 2);  // the dialog takes the terminal's keys only with its status line there
+        cancels_seen = 0;
+        HWND dialog = CreateDialogParamA(nullptr, "AbrtDlg", nullptr, CancelProc, 0);
+        ASSERT_NE(dialog, nullptr) << row.note;
+        ASSERT_EQ(write(master, row.typed, strlen(row.typed)), (ssize_t)strlen(row.typed));
+        usleep(20000);  // the line discipline hands the bytes over; no timing is measured
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (!IsDialogMessageA(dialog, &msg)) DispatchMessageA(&msg);
+        EXPECT_EQ(cancels_seen, row.cancels) << row.note;
+        DestroyWindow(dialog);
+        struct termios after;
+        ASSERT_EQ(tcgetattr(0, &after), 0);
+        EXPECT_TRUE((after.c_lflag & ICANON) && (after.c_lflag & ECHO))
+            << row.note << ": the terminal's settings are back";
+        dup2(saved_in, 0);
+        dup2(saved_err, 2);
+        close(saved_in);
+        close(saved_err);
+        close(slave);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, (size_t)n);
+        EXPECT_EQ(shown.find("^["), std::string::npos) << row.note << ": Esc echoed: " << shown;
+        EXPECT_EQ(shown.find('x'), std::string::npos) << row.note << ": x echoed: " << shown;
+        close(master);
+    }
+}

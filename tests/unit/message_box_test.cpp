@@ -127,15 +127,19 @@ TEST(MessageBox, AsksOnATerminalUntilTheAnswerIsRetryOrCancel) {
         const char *typed;
         int expected;
         int prompts;
+        UINT type;
     } rows[] = {
-        {"r is Retry", "r\n", IDRETRY, 1},
-        {"capital C is Cancel", "C\n", IDCANCEL, 1},
-        {"anything else asks again", "x\n  retry\n", IDRETRY, 2},
+        {"r is Retry", "r\n", IDRETRY, 1, MB_RETRYCANCEL},
+        {"capital C is Cancel", "C\n", IDCANCEL, 1, MB_RETRYCANCEL},
+        {"anything else asks again", "x\n  retry\n", IDRETRY, 2, MB_RETRYCANCEL},
+        {"Enter answers the default button, Retry", "\n", IDRETRY, 1, MB_RETRYCANCEL},
+        {"Enter with Cancel as the default button", "\n", IDCANCEL, 1,
+         MB_RETRYCANCEL | MB_DEFBUTTON2},
     };
     for (const Row &row : rows) {
         int got = 0;
         std::string shown = on_terminal(row.typed, [&] {
-            got = MessageBoxA(nullptr, "StartPage failed", "Pellmark", MB_RETRYCANCEL);
+            got = MessageBoxA(nullptr, "StartPage failed", "Pellmark", row.type);
         });
         EXPECT_EQ(got, row.expected) << row.note;
         int prompts = 0;

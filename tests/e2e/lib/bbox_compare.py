@@ -6,7 +6,7 @@
 A and B are `pdftotext -bbox` output of the two PDFs. The pages must agree in count and size
 (to a hundredth of a point) and hold the same words in the same order, each word's box within
 a quarter of a character cell of the other's (the cell: the median width of one character).
-With A-PREFIX and B-PREFIX, the `pdftoppm -r 50 -gray` pages (PREFIX-N.pgm) must also show
+With A-PREFIX and B-PREFIX, the `pdftoppm -r 50 -gray` pages (any antialiasing) (PREFIX-N.pgm) must also show
 the same ink: every dark pixel of one has a dark pixel of the other within one pixel, but
 for at most 1 % of them (lines and underlines included, which the words do not show).
 Prints one line per difference (at most 20); nothing when the prints agree.

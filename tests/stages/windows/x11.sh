@@ -152,3 +152,61 @@ check_print_dialog() {
         fi
     done
 }
+
+# x11_click_cancel ID: clicks the progress dialog's Cancel button. The button's centre is at
+# (65, 39) dialog units in a client area of 137 x 72, under Wine's caption and frame.
+x11_click_cancel() {
+    local id=$1 w h
+    read -r w h < <(xdotool getwindowgeometry "$id" | awk '/Geometry/ {split($2, g, "x"); print g[1], g[2]}')
+    local frame=3 caption=19
+    local x=$((frame + 65 * (w - 2 * frame) / 137)) y=$((frame + caption + 39 * (h - caption - 2 * frame) / 72))
+    xdotool mousemove --window "$id" "$x" "$y" click 1
+}
+
+# Cancel on the progress dialog while a long report prints: the report stops after the page
+# under way, SCRATCH keeps it, and the next report on the command line prints as usual (no
+# click or key meant for the first dialog reaches the second).
+check_cancel_dialog() {
+    local row how note dir status
+    # how | note
+    local table=(
+        "click|a click on Cancel"
+        "Escape|Esc, the dialog's keyboard interface"
+    )
+    for row in "${table[@]}"; do
+        IFS='|' read -r how note <<<"$row"
+        dir=$work/runs/cancel-$how
+        mkdir -p "$dir/jobs"
+        local p
+        for ((p = 1; p <= 400; p++)); do printf 'page %d\f' "$p"; done >"$dir/long.txt"
+        printf 'the next report\n' >"$dir/next.txt"
+        x11_launch "$dir" -disposition=scratch -pitch=10 long.txt next.txt
+        local id="" i
+        for i in $(seq 1 200); do
+            grep -q 'long.txt (page 3)' "$dir/debug.log" 2>/dev/null && break
+            sleep 0.1
+        done
+        if ! id=$(x11_window Spooling); then
+            x11_exit 1
+            fail "cancel ($note): expected the progress dialog 'Spooling', got none (exit $app_status)"
+            continue
+        fi
+        if [ "$how" = click ]; then x11_click_cancel "$id"; else xdotool key --window "$id" Escape; fi
+        x11_exit 60
+        status=$app_status
+        run_dir=$dir
+        print_collect_jobs
+        expect_eq "cancel ($note): exit status" 0 "$status"
+        expect_no_grep "cancel ($note): the report stopped before its end" "$dir/debug.log" \
+            'long\.txt \(page 400\)'
+        expect_grep "cancel ($note): SCRATCH keeps the cancelled report" "$dir/debug.log" \
+            '^Keeping long\.txt: it was not printed'
+        expect_eq "cancel ($note): the cancelled report is still there" yes \
+            "$([ -f "$dir/long.txt" ] && echo yes || echo no)"
+        local titles="" job
+        for job in "${run_jobs[@]}"; do titles+="$(job_arg "$job" title) "; done
+        expect_eq "cancel ($note): documents that reached the printer" "next.txt " "$titles"
+        expect_eq "cancel ($note): the next report printed and deleted" no \
+            "$([ -f "$dir/next.txt" ] && echo yes || echo no)"
+    done
+}

@@ -22,6 +22,7 @@ int wake_pipe[2] = {-1, -1};
 // for it. Async-signal-safe. Should the signal not end the process (it is blocked, say),
 // the process exits with the shell's code for it.
 void die_by(int signal) {
+    terminal_keys_restore();  // the terminal as the user left it, echo and all
     struct sigaction action;
     memset(&action, 0, sizeof action);
     action.sa_handler = SIG_DFL;

@@ -49,11 +49,13 @@ const char *generic_family(const LOGFONTA *lf, bool fixed) {
     }
 }
 
+// The pattern for the named family alone, or (family null) for the generic family of the
+// pitch and family asked for; substituted as fontconfig's configuration says.
 FcPattern *pattern_for(const LOGFONTA *lf, const char *family, bool fixed) {
     FcPattern *p = FcPatternCreate();
     if (!p) return nullptr;
-    if (family && *family) FcPatternAddString(p, FC_FAMILY, (const FcChar8 *)family);
-    FcPatternAddString(p, FC_FAMILY, (const FcChar8 *)generic_family(lf, fixed));
+    const char *name = family && *family ? family : generic_family(lf, fixed);
+    FcPatternAddString(p, FC_FAMILY, (const FcChar8 *)name);
     int weight = lf->lfWeight > 0 ? (int)lf->lfWeight : FW_NORMAL;
     FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight > 1000 ? 1000 : weight));
     FcPatternAddInteger(p, FC_SLANT, lf->lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -64,15 +66,6 @@ FcPattern *pattern_for(const LOGFONTA *lf, const char *family, bool fixed) {
     return p;
 }
 
-// The best face for the pattern, or null.
-FcPattern *match(FcPattern *p) {
-    if (!p) return nullptr;
-    FcResult result;
-    FcPattern *m = FcFontMatch(nullptr, p, &result);
-    FcPatternDestroy(p);
-    return m;
-}
-
 bool has_family(FcPattern *m, const char *family) {
     FcChar8 *name;
     for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &name) == FcResultMatch; i++)
@@ -80,10 +73,27 @@ bool has_family(FcPattern *m, const char *family) {
     return false;
 }
 
-bool is_mono(FcPattern *m) {
-    int spacing = FC_PROPORTIONAL;
-    FcPatternGetInteger(m, FC_SPACING, 0, &spacing);
-    return spacing == FC_MONO || spacing == FC_CHARCELL;
+// Whether the matched face is one of the families the pattern binds strongly.
+bool is_named(FcPattern *p, FcPattern *m) {
+    FcValue v;
+    FcValueBinding binding;
+    for (int i = 0; FcPatternGetWithBinding(p, FC_FAMILY, i, &v, &binding) == FcResultMatch; i++)
+        if (binding == FcValueBindingStrong && v.type == FcTypeString &&
+            has_family(m, (const char *)v.u.s))
+            return true;
+    return false;
+}
+
+// The best face for the pattern, or null. The pattern is destroyed; *named (when asked for)
+// tells whether the face is the family asked for or one that fontconfig holds to be the
+// same face under another name (a strongly bound alias such as Liberation Serif for Times).
+FcPattern *match(FcPattern *p, bool *named = nullptr) {
+    if (!p) return nullptr;
+    FcResult result;
+    FcPattern *m = FcFontMatch(nullptr, p, &result);
+    if (named) *named = m && is_named(p, m);
+    FcPatternDestroy(p);
+    return m;
 }
 
 bool fill(FcPattern *m, FontMatch *out) {
@@ -96,7 +106,6 @@ bool fill(FcPattern *m, FontMatch *out) {
     out->family[0] = 0;
     if (FcPatternGetString(m, FC_FAMILY, 0, &family) == FcResultMatch)
         snprintf(out->family, sizeof out->family, "%s", (const char *)family);  // cut to fit
-    out->monospace = is_mono(m);
     int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
     FcPatternGetInteger(m, FC_WEIGHT, 0, &weight);
     FcPatternGetInteger(m, FC_SLANT, 0, &slant);
@@ -117,13 +126,18 @@ bool font_match(const LOGFONTA *lf, FontMatch *out) {
     for (const Alias &a : aliases)
         if (strcasecmp(a.windows, face) == 0) family = a.here;
     bool fixed = wants_fixed_pitch(lf, face);
-    FcPattern *m = match(pattern_for(lf, family, fixed));
-    // A face that fontconfig lacks gives way to a generic face of the same pitch: without the
-    // spacing check "Lucida Console" would come out proportional.
-    if (m && *family && !has_family(m, family) && fixed && !is_mono(m)) {
+    // The named face first, asked for without a pitch: fontconfig copies a requested spacing
+    // into its answer, so a proportional face would come back marked fixed.
+    bool named = false;
+    FcPattern *m = *family ? match(pattern_for(lf, family, false), &named) : nullptr;
+    if (m && named) {
+        bool ok = fill(m, out);
         FcPatternDestroy(m);
-        m = match(pattern_for(lf, nullptr, true));
+        return ok;
     }
+    // Missing (or no name at all): a face of the pitch and family asked for.
+    if (m) FcPatternDestroy(m);
+    m = match(pattern_for(lf, nullptr, fixed));
     bool ok = m && fill(m, out);
     if (m) FcPatternDestroy(m);
     return ok;

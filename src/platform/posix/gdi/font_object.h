@@ -1,7 +1,8 @@
 // Logical fonts and their realisation on FreeType faces with the GDI sizing rules:
-// a negative lfHeight is the em height, a positive one the cell height (ascent + descent),
-// lfWidth the average character width (the face is stretched to it), and the printer's
-// resident "Courier", whose cell is its em so that 12 points give 6 lines per inch.
+// a negative lfHeight is the em height, a positive one the cell height (the face's Windows
+// ascent + descent), lfWidth the average character width (the face is stretched to it), and
+// the printer's resident "Courier" at its own size, whose cell is exactly 6 lines and 10
+// characters per inch and holds every Windows-1252 glyph.
 #pragma once
 
 #include <cairo.h>
@@ -29,7 +30,7 @@ struct FontObject {
     // The face file behind the realised font, for writers that embed it themselves.
     char path[4096];
     int face_index;
-    bool monospace;  // every byte advances one cell of tmAveCharWidth
+    bool monospace;  // the face is fixed-pitch: every byte advances one tmAveCharWidth
     bool bold_face;  // the face itself is bold
 };
 
@@ -51,12 +52,12 @@ struct FontMatch {
     char path[4096];
     int index;
     char family[LF_FACESIZE];
-    bool monospace;
     bool bold_face;    // the face itself is bold
     bool italic_face;  // the face itself is italic
 };
-// Resolves the face of `lf`: a face fontconfig lacks falls back to one of the same pitch, and
-// the Windows core faces map to their metric-compatible Liberation faces. False when
+// Resolves the face of `lf`: a named face that fontconfig has wins whatever the pitch and
+// family ask for; only a missing face falls back to one of the pitch and family asked for.
+// The Windows core faces map to their metric-compatible Liberation faces. False when
 // fontconfig offers nothing at all.
 bool font_match(const LOGFONTA *lf, FontMatch *out);
 // True when the face name asks for the printer's resident font.

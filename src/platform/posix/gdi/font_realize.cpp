@@ -106,33 +106,102 @@ void decorations(FontObject *font, FT_Face ft, double scale) {
     font->strike_top = ascent - round_int(strike_pos * scale);
 }
 
-void fill_metrics(FontObject *font, FT_Face ft, const FontMatch *m, bool device, int dpi) {
+// The highest and lowest ink of the face's Windows-1252 glyphs in font units; false when the
+// face has none of them.
+bool cp1252_ink(FT_Face ft, double *top, double *bottom) {
+    bool any = false;
+    *top = *bottom = 0;
+    for (int b = 0x21; b < 256; b++) {
+        FT_UInt g = FT_Get_Char_Index(ft, cp1252_unicode[b]);
+        if (!g || FT_Load_Glyph(ft, g, FT_LOAD_NO_SCALE) != 0) continue;
+        const FT_Glyph_Metrics &gm = ft->glyph->metrics;
+        if (gm.height == 0) continue;
+        double high = gm.horiBearingY, low = (double)gm.horiBearingY - gm.height;
+        if (!any || high > *top) *top = high;
+        if (!any || low < *bottom) *bottom = low;
+        any = true;
+    }
+    return any && *top > 0 && *bottom < *top;
+}
+
+// The resident font's cell: exactly 6 lines and 10 characters per inch. The glyphs are sized
+// so that every Windows-1252 glyph fits inside the cell, accents above the capitals and the
+// descenders below the baseline, with the ascent and descent split to hold them; the em is
+// then at most the cell. Result: the glyphs' scale (device units per font unit).
+double device_metrics(FontObject *font, FT_Face ft, int dpi) {
+    TEXTMETRICA &tm = font->tm;
+    double units = ft->units_per_EM;
+    int cell = (dpi * 12 + 36) / 72;
+    double top, bottom;
+    if (!cp1252_ink(ft, &top, &bottom)) {
+        vertical_extent(ft, &top, &bottom);
+        bottom = -bottom;
+    }
+    tm.tmHeight = cell;
+    tm.tmAscent = round_int(cell * top / (top - bottom));
+    if (tm.tmAscent < 1) tm.tmAscent = 1;
+    if (tm.tmAscent > cell - 1) tm.tmAscent = cell - 1;
+    tm.tmDescent = cell - tm.tmAscent;
+    double scale = cell / units;
+    if (top > 0 && tm.tmAscent / top < scale) scale = tm.tmAscent / top;
+    if (bottom < 0 && tm.tmDescent / -bottom < scale) scale = tm.tmDescent / -bottom;
+    tm.tmInternalLeading = cell - round_int(units * scale);
+    tm.tmExternalLeading = 0;
+    tm.tmAveCharWidth = (dpi + 5) / 10;
+    // The glyphs fill the cell's width as the 12-point face does, so that text tools
+    // measure one column per character.
+    double natural = natural_average(ft) * scale;
+    font->xscale = natural > 0 ? tm.tmAveCharWidth / natural : 1.0;
+    return scale;
+}
+
+// A TrueType face by GDI's rules: a negative height is the em, a positive one the cell
+// (winAscent + winDescent), ascent and descent are the Windows metrics scaled and rounded
+// each, the internal leading is the cell less the em, and the external leading is the line
+// gap that the face asks for beyond its cell. A width stretches the face to that average.
+// Result: the scale (device units per font unit).
+double truetype_metrics(FontObject *font, FT_Face ft, int dpi) {
     const LOGFONTA &lf = font->lf;
+    TEXTMETRICA &tm = font->tm;
     double a, d;
     vertical_extent(ft, &a, &d);
     double units = ft->units_per_EM;
-    double em =
-        device || lf.lfHeight < 0 ? std::fabs((double)lf.lfHeight) : lf.lfHeight * units / (a + d);
-    if (lf.lfHeight == 0) em = dpi * 12.0 / 72.0;  // 12 points when the caller leaves it open
-    double scale = em / units;
-    TEXTMETRICA &tm = font->tm;
-    memset(&tm, 0, sizeof tm);
-    if (device) {  // the resident font's cell is its em
-        tm.tmHeight = round_int(em);
-        tm.tmAscent = round_int(em * a / (a + d));
-    } else {
-        tm.tmAscent = round_int(a * scale);
-        tm.tmHeight = lf.lfHeight > 0 ? lf.lfHeight : tm.tmAscent + round_int(d * scale);
-    }
-    tm.tmDescent = tm.tmHeight - tm.tmAscent;
-    tm.tmInternalLeading = device ? 0 : tm.tmHeight - round_int(em);
+    double scale = lf.lfHeight < 0   ? -(double)lf.lfHeight / units
+                   : lf.lfHeight > 0 ? lf.lfHeight / (a + d)
+                                     : dpi * 12.0 / 72.0 / units;  // 12 points when left open
+    tm.tmAscent = round_int(a * scale);
+    tm.tmDescent = round_int(d * scale);
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = tm.tmHeight - round_int(units * scale);
     if (tm.tmInternalLeading < 0) tm.tmInternalLeading = 0;
-    tm.tmExternalLeading = device ? 0 : round_int(line_gap(ft, a + d) * scale);
+    tm.tmExternalLeading = round_int(line_gap(ft, a + d) * scale);
     double natural = natural_average(ft) * scale;
     font->xscale = lf.lfWidth > 0 && natural > 0 ? lf.lfWidth / natural : 1.0;
     tm.tmAveCharWidth = lf.lfWidth > 0 ? lf.lfWidth : round_int(natural);
+    return scale;
+}
+
+// The resident font is the device face asked for at its own size (or no size at all); the
+// same face at any other size is realised as the TrueType face behind it.
+bool is_device_request(const LOGFONTA &lf, int dpi) {
+    char face[LF_FACESIZE + 1];
+    memcpy(face, lf.lfFaceName, LF_FACESIZE);
+    face[LF_FACESIZE] = 0;
+    if (!font_is_device_face(face)) return false;
+    long height = lf.lfHeight < 0 ? -(long)lf.lfHeight : lf.lfHeight;
+    return (height == 0 || height == (dpi * 12 + 36) / 72) &&
+           (lf.lfWidth == 0 || lf.lfWidth == (dpi + 5) / 10);
+}
+
+void fill_metrics(FontObject *font, FT_Face ft, bool device, int dpi) {
+    const LOGFONTA &lf = font->lf;
+    TEXTMETRICA &tm = font->tm;
+    memset(&tm, 0, sizeof tm);
+    double scale = device ? device_metrics(font, ft, dpi) : truetype_metrics(font, ft, dpi);
+    tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    bool mono = device || FT_IS_FIXED_WIDTH(ft);
     tm.tmMaxCharWidth = round_int(ft->max_advance_width * scale * font->xscale);
-    if (tm.tmMaxCharWidth < tm.tmAveCharWidth) tm.tmMaxCharWidth = tm.tmAveCharWidth;
+    if (mono || tm.tmMaxCharWidth < tm.tmAveCharWidth) tm.tmMaxCharWidth = tm.tmAveCharWidth;
     tm.tmWeight = lf.lfWeight > 0 ? lf.lfWeight : FW_NORMAL;
     tm.tmDigitizedAspectX = tm.tmDigitizedAspectY = dpi;
     tm.tmFirstChar = 0x20;
@@ -142,10 +211,11 @@ void fill_metrics(FontObject *font, FT_Face ft, const FontMatch *m, bool device,
     tm.tmItalic = lf.lfItalic ? 1 : 0;
     tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
     tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
-    tm.tmPitchAndFamily = pitch_and_family(ft, m->monospace, device);
+    tm.tmPitchAndFamily = pitch_and_family(ft, mono, device);
     tm.tmCharSet = ANSI_CHARSET;
-    font->em = em;
-    glyph_table(font, ft, scale, m->monospace || device);
+    font->em = ft->units_per_EM * scale;
+    font->monospace = mono;
+    glyph_table(font, ft, scale, mono);
     decorations(font, ft, scale);
 }
 
@@ -215,16 +285,12 @@ bool font_realize(FontObject *font, int dpi) {
     FT_Face ft = nullptr;
     font->face = shared_face(&m, synth, &ft);
     if (!font->face) return false;
-    char face[LF_FACESIZE + 1];
-    memcpy(face, font->lf.lfFaceName, LF_FACESIZE);
-    face[LF_FACESIZE] = 0;
-    bool device = font_is_device_face(face);
-    fill_metrics(font, ft, &m, device, dpi);
+    bool device = is_device_request(font->lf, dpi);
+    fill_metrics(font, ft, device, dpi);
     snprintf(font->face_name, sizeof font->face_name, "%s", device ? DEVICE_FONT_FACE : m.family);
     font->synthetic_bold = (synth & CAIRO_FT_SYNTHESIZE_BOLD) != 0;
     snprintf(font->path, sizeof font->path, "%s", m.path);
     font->face_index = m.index;
-    font->monospace = m.monospace || device;
     font->bold_face = m.bold_face;
     font->realized_dpi = dpi;
     return true;

@@ -29,29 +29,39 @@ void write_stderr(const char *text, size_t length) {
 }
 
 // Reads one answer line from stdin and returns its first non-blank byte lowered to ASCII
-// lower case, or 0 at end of input. Bytes past the first are read and dropped up to the
-// line feed, so the next question starts on a fresh line.
+// lower case, 0 for an empty line, or -1 at end of input. Bytes past the first are read and
+// dropped up to the line feed, so the next question starts on a fresh line.
 int read_answer() {
     int first = 0;
     for (;;) {
         char c;
         ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n <= 0) return first;
+        if (n <= 0) return first ? first : -1;
         if (c == '\n') return first;
         if (first == 0 && c != ' ' && c != '\t' && c != '\r')
             first = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : (unsigned char)c;
     }
 }
 
-// Asks `question` until the user answers with one of the two letters. Result: `yes_id` or
+// Asks `question` until the user answers with one of the two letters; Enter alone answers
+// with the default button (the first, or the second with MB_DEFBUTTON2). Result: `yes_id` or
 // `no_id`; end of input counts as the second choice (Cancel).
-int ask(const char *question, char yes, int yes_id, char no, int no_id) {
-    for (;;) {
+int ask(const char *question, UINT type, char yes, int yes_id, char no, int no_id) {
+    int default_id = (type & MB_DEFMASK) == MB_DEFBUTTON2 ? no_id : yes_id;
+    bool paused = terminal_keys_pause();  // the progress dialog may have the keys
+    int id = 0;
+    while (id == 0) {
         write_stderr(question, strlen(question));
         int answer = read_answer();
-        if (answer == yes) return yes_id;
-        if (answer == no || answer == 0) return no_id;
+        if (answer == 0)
+            id = default_id;
+        else if (answer == yes)
+            id = yes_id;
+        else if (answer == no || answer < 0)
+            id = no_id;
     }
+    terminal_keys_resume(paused);
+    return id;
 }
 
 // The button the box answers with. Questions are asked only on a terminal; without one the
@@ -60,10 +70,11 @@ int choose_button(UINT type) {
     bool terminal = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
     switch (type & MB_TYPEMASK) {
         case MB_RETRYCANCEL:
-            return terminal ? ask("Retry or Cancel? [r/c] ", 'r', IDRETRY, 'c', IDCANCEL)
+            return terminal ? ask("Retry or Cancel? [r/c] ", type, 'r', IDRETRY, 'c', IDCANCEL)
                             : IDCANCEL;
         case MB_OKCANCEL:
-            return terminal ? ask("OK or Cancel? [o/c] ", 'o', IDOK, 'c', IDCANCEL) : IDCANCEL;
+            return terminal ? ask("OK or Cancel? [o/c] ", type, 'o', IDOK, 'c', IDCANCEL)
+                            : IDCANCEL;
         default:
             return IDOK;
     }

@@ -5,7 +5,10 @@
 
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <cstdio>
 #include <cstring>
@@ -38,9 +41,56 @@ int terminal_columns() {
     return 80;
 }
 
+// The terminal's settings before the keys were taken one by one; restored on every way out.
+struct termios saved_terminal;
+volatile sig_atomic_t keys_taken = 0;
+
+void restore_terminal() {
+    if (keys_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    keys_taken = 0;
+}
+
+// While a dialog is up and stdin is the terminal in the foreground, its keys arrive one by
+// one without echo and without waiting, so that Esc and Enter can press Cancel.
+void take_keys() {
+    if (keys_taken || !isatty(STDIN_FILENO)) return;
+    pid_t foreground = tcgetpgrp(STDIN_FILENO);  // -1: not the controlling terminal
+    if (foreground != -1 && foreground != getpgrp()) return;
+    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return;
+    struct termios raw = saved_terminal;
+    raw.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    static bool registered = false;
+    if (!registered) registered = atexit(restore_terminal) == 0;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) keys_taken = 1;
+}
+
+// Reads the keys typed since the last look: a lone Esc or an Enter counts as Cancel; an
+// escape sequence (an arrow key) and other keys are dropped.
+int cancel_keys() {
+    if (!keys_taken) return 0;
+    unsigned char keys[64];
+    ssize_t n = read(STDIN_FILENO, keys, sizeof keys);
+    int presses = 0;
+    for (ssize_t i = 0; i < n; i++) {
+        if (keys[i] == '\r' || keys[i] == '\n') presses++;
+        if (keys[i] != 0x1B) continue;
+        if (i + 1 < n && (keys[i + 1] == '[' || keys[i + 1] == 'O')) {
+            i += 2;  // ESC [ x or ESC O x: not the Esc key
+            while (i < n && keys[i] >= 0x20 && keys[i] < 0x40) i++;
+        } else {
+            presses++;
+        }
+    }
+    return presses;
+}
+
 // The signal handler (async-signal-safe): the first Ctrl-C is the dialog's Cancel; a second
 // one ends the run the way a termination signal does, cancelling the open document first.
+// Either way the terminal gets its settings back.
 void on_interrupt(int signal) {
+    terminal_keys_restore();
     interrupts_caught = interrupts_caught + 1;
     if (interrupts_caught > 1) {
         termination_catch(signal);
@@ -81,7 +131,23 @@ void terminal_status_clear() {
     status_drawn = false;
 }
 
+void terminal_keys_restore() {
+    if (keys_taken) tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+    keys_taken = 0;
+}
+
+bool terminal_keys_pause() {
+    if (!keys_taken) return false;
+    restore_terminal();
+    return true;
+}
+
+void terminal_keys_resume(bool paused) {
+    if (paused && interrupt_installed) take_keys();
+}
+
 void terminal_interrupt_install() {
+    take_keys();
     if (interrupt_installed) return;
     struct sigaction action;
     memset(&action, 0, sizeof action);
@@ -99,6 +165,7 @@ void terminal_interrupt_install() {
 }
 
 void terminal_interrupt_remove() {
+    restore_terminal();
     if (!interrupt_installed) return;
     sigaction(SIGINT, &saved_action, nullptr);
     interrupt_installed = false;
@@ -107,6 +174,8 @@ void terminal_interrupt_remove() {
 }
 
 bool terminal_interrupt_take() {
+    int keys = cancel_keys();
+    if (keys > 0) interrupts_pending = interrupts_pending + keys;
     if (interrupts_pending == 0) return false;
     interrupts_pending = interrupts_pending - 1;
     return true;
