@@ -55,7 +55,12 @@ add_library(pellmark_desktop MODULE src/platform/posix/desktop/desktop_entry.cpp
   src/platform/posix/gdi/cp1252.cpp $<TARGET_OBJECTS:pellmark_desktop_parts>)
 target_include_directories(pellmark_desktop PRIVATE src src/platform/posix)
 target_link_libraries(pellmark_desktop PRIVATE PkgConfig::PM_GTK)
-target_link_options(pellmark_desktop PRIVATE -Wl,--no-undefined)
+# Under clang's sanitizers and fuzzer coverage a shared module leaves their runtime to the
+# program that loads it, so its references to that runtime stay open until then: the check is
+# for the plain and GCC builds only.
+if(NOT ((PELLMARK_SANITIZE OR PELLMARK_FUZZ) AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+  target_link_options(pellmark_desktop PRIVATE -Wl,--no-undefined)
+endif()
 set_target_properties(pellmark_desktop PROPERTIES PREFIX "" OUTPUT_NAME pellmark-desktop
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 # Built with the program, so that a run from the build tree always finds it.
