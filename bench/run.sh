@@ -91,16 +91,16 @@ for lines in "${sizes[@]}"; do
         pellmark)
             out=$base.pdf
             run_tool pellmark "$out" "$PELLMARK" -interactive=none -printer_id=PDF \
-                -form_id=Letter -orientation=landscape -pitch=9 "$corpus" ;;
+                -form_id=Letter -orientation=landscape -pitch=8 "$corpus" ;;
         pellmark-1thread)
             out=$base.pdf
             run_tool pellmark-1thread "$out" env PELLMARK_PDF_THREADS=1 "$PELLMARK" \
-                -interactive=none -printer_id=PDF -form_id=Letter -orientation=landscape -pitch=9 \
+                -interactive=none -printer_id=PDF -form_id=Letter -orientation=landscape -pitch=8 \
                 "$corpus" ;;
         pellmark-cairo)
             out=cairo/$base.pdf
             run_tool pellmark-cairo "$out" env PELLMARK_PDF_ENGINE=cairo "$PELLMARK" \
-                -interactive=none -printer_id=PDF -form_id=Letter -orientation=landscape -pitch=9 \
+                -interactive=none -printer_id=PDF -form_id=Letter -orientation=landscape -pitch=8 \
                 "cairo/$corpus" ;;
         enscript)
             out=$base.enscript.ps
