@@ -69,8 +69,10 @@ assert_contains "$(cat tty.out)" "-printer_id" "terminal stdin: the help list on
 assert_not_contains "$(cat tty.log 2>/dev/null)" "cannot open the display" \
     "terminal stdin: no display connection is tried"
 
-# The private X server; the server picks a free display itself.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>xvfb.display >xvfb.log 2>&1 </dev/null &
+# The private X server; the server picks a free display itself. -noreset: by default it
+# resets when its last client leaves, and a program connecting during the reset cannot open
+# the display (a run that ended just before the next one starts is such a last client).
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>xvfb.display >xvfb.log 2>&1 </dev/null &
 XVFB_PID=$!
 for _ in $(seq 1 100); do
     [ -n "$(tr -dc '0-9' <xvfb.display)" ] && break

@@ -10,7 +10,7 @@ app_pid=""
 x11_start() {
     local i number=""
     : >"$work/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb.display" \
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb.display" \
         >"$work/xvfb.log" 2>&1 </dev/null &
     xvfb_pid=$!
     for i in $(seq 1 100); do
