@@ -99,28 +99,3 @@ void dialog_read_names(HGLOBAL block, DialogNames *names) {
     copy_name(base, size, header->wOutputOffset, names->port, sizeof names->port);
     GlobalUnlock(block);
 }
-
-HGLOBAL dialog_make_names(const char *driver, const char *device, const char *port) {
-    size_t lengths[3] = {strlen(driver) + 1, strlen(device) + 1, strlen(port) + 1};
-    size_t size = sizeof(DEVNAMES) + lengths[0] + lengths[1] + lengths[2];
-    if (size - lengths[2] > 0xFFFF) return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
-    char *base = block ? (char *)GlobalLock(block) : nullptr;
-    if (!base) {
-        if (block) GlobalFree(block);
-        return nullptr;
-    }
-    DEVNAMES *names = (DEVNAMES *)base;
-    size_t at = sizeof(DEVNAMES);
-    names->wDriverOffset = (WORD)at;
-    memcpy(base + at, driver, lengths[0]);
-    at += lengths[0];
-    names->wDeviceOffset = (WORD)at;
-    memcpy(base + at, device, lengths[1]);
-    at += lengths[1];
-    names->wOutputOffset = (WORD)at;
-    memcpy(base + at, port, lengths[2]);
-    names->wDefault = 0;
-    GlobalUnlock(block);
-    return block;
-}

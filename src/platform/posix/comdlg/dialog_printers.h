@@ -32,5 +32,3 @@ struct DialogNames {
     char port[256];
 };
 void dialog_read_names(HGLOBAL block, DialogNames *names);
-// A new movable, unlocked DEVNAMES block; null when memory is short or it would not fit.
-HGLOBAL dialog_make_names(const char *driver, const char *device, const char *port);

@@ -27,6 +27,7 @@
 #include "comdlg/print_form.h"
 #include "core/trace.h"
 #include "platform/windows_services.h"
+#include "printer/dev_names.h"
 #include "printer/paper_tables.h"
 #include "user/desktop_face.h"
 
@@ -189,7 +190,7 @@ void hand_back_copies(LPPRINTDLGA dialog, DEVMODEA *devmode, int copies, bool co
 // Replaces the dialog's hDevNames with a new block of the three names. False when memory is
 // short.
 bool set_dev_names(LPPRINTDLGA dialog, const char *driver, const char *printer, const char *port) {
-    HGLOBAL names = dialog_make_names(driver, printer, port);
+    HGLOBAL names = MakeDevNames(driver, printer, port);
     if (!names) return false;
     if (dialog->hDevNames) GlobalFree(dialog->hDevNames);
     dialog->hDevNames = names;
