@@ -84,13 +84,25 @@ def profile(rng):
     return "\n".join(lines) + "\n", names
 
 
+# A copy count. File printers print every copy asked for (a large count is clamped to 32767,
+# not refused), so a huge count is a long run, not a fault: the fuzzer asks for a few copies
+# at most, in odd spellings. The clamping itself is covered by the device-mode tests.
+def copies(rng):
+    return rng.choice([
+        str(rng.randint(-5, 3)), str(rng.randint(-2**31, 0)), "-" + "9" * rng.randint(1, 60),
+        "0", "1e400", "-1e400", ".5", "x", "",
+    ])
+
+
 def option(rng, printers, configs):
     name = rng.choice(["copies", "orientation", "form_id", "form_name", "width", "length",
                        "pitch", "font", "ruler", "oem", "ansi", "raw", "source", "collate",
                        "printer_id", "printer_ctl", "form_ctl", "config", "disposition", "log",
                        "date", "user", "priority", "banner", "c", "r"])
     prefix = rng.choice(["-", "/"])
-    if name in ("copies", "pitch", "width", "length", "priority"):
+    if name == "copies":
+        return "%scopies=%s" % (prefix, copies(rng))
+    if name in ("pitch", "width", "length", "priority"):
         return "%s%s=%s" % (prefix, name, number(rng))
     if name == "orientation":
         return prefix + "orientation=" + rng.choice(["landscape", "PORTRAIT", "sideways"])
@@ -103,7 +115,7 @@ def option(rng, printers, configs):
     if name == "printer_id":
         return prefix + "printer_id=" + rng.choice(printers + ["PDF", "PostScript", "Nope"])
     if name in ("printer_ctl", "form_ctl"):
-        return '%s%s=-copies=%s -form_id="%s"' % (prefix, name, number(rng), rng.choice(FORMS))
+        return '%s%s=-copies=%s -form_id="%s"' % (prefix, name, copies(rng), rng.choice(FORMS))
     if name == "config":
         # Only names inside the run's folder: with SCRATCH the configuration file is deleted.
         return prefix + "config=" + rng.choice(configs + ["missing.cfg", "fifo"])
