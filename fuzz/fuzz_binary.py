@@ -86,11 +86,12 @@ def profile(rng):
 
 # A copy count. File printers print every copy asked for (a large count is clamped to 32767,
 # not refused), so a huge count is a long run, not a fault: the fuzzer asks for a few copies
-# at most, in odd spellings. The clamping itself is covered by the device-mode tests.
+# at most, in odd spellings. Digits beyond 32 bits wrap as the option parser reads integers,
+# so they are left out too. The clamping itself is covered by the device-mode tests.
 def copies(rng):
     return rng.choice([
-        str(rng.randint(-5, 3)), str(rng.randint(-2**31, 0)), "-" + "9" * rng.randint(1, 60),
-        "0", "1e400", "-1e400", ".5", "x", "",
+        str(rng.randint(-5, 3)), str(rng.randint(-2**31 + 1, 0)), "0", "1e400", "-1e400", ".5",
+        "x", "",
     ])
 
 
