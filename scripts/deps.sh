@@ -8,8 +8,8 @@ what=${1:-build}
 build_pkgs=(cmake g++ make pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev
   libcups2-dev libpaper-dev libdeflate-dev libharfbuzz-dev libgtk-3-dev fonts-liberation2 fontconfig
   dpkg-dev)
-test_pkgs=(libgtest-dev libgmock-dev googletest cups-daemon cups-client cups-bsd cups-filters
-  cups-filters-core-drivers poppler-utils
+test_pkgs=(libgtest-dev libgmock-dev googletest cups cups-daemon cups-client cups-bsd cups-filters
+  cups-filters-core-drivers cups-ipp-utils avahi-daemon dbus poppler-utils
   ghostscript clang libclang-rt-14-dev valgrind python3 tmux procps clang-format)
 extra_file=$(dirname "$0")/deps-extra.txt
 
@@ -21,6 +21,10 @@ if [ "$what" = test ]; then
     while read -r p; do [ -n "$p" ] && [ "${p#\#}" = "$p" ] && pkgs+=("$p"); done <"$extra_file"
   fi
 fi
+
+# Packages named NAME:i386 (the 32-bit Windows run under Wine) need the i386 architecture.
+need_i386=0
+for p in "${pkgs[@]}"; do [ "${p%:i386}" != "$p" ] && need_i386=1; done
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -34,5 +38,8 @@ echo "deps: installing ${missing[*]}" >&2
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo=sudo
 export DEBIAN_FRONTEND=noninteractive
+if [ "$need_i386" = 1 ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo dpkg --add-architecture i386
+fi
 $sudo apt-get update -q >/dev/null
 $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
