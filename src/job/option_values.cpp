@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "printer/paper_tables.h"
+#include "render/report_format.h"
 
 // The value begins behind the first "=" of the whole text, spaces (not tabs) skipped. A value
 // that then begins with a double quote loses that quote and its own last character, whatever
@@ -119,4 +120,28 @@ void CopyOptionText(char *field, int size, const char *value) {
     if (length > (size_t)size - 1) length = (size_t)size - 1;
     memcpy(field, value, length);
     field[length] = 0;
+}
+
+// "fit" (any case) asks for the character size that fits the report's widest line on the
+// page; any other value is a size in points, read as a number as it always was.
+void ApplyPitchOption(PrintJob *job, const char *value) {
+    if (EqualIgnoringAsciiCase(value, "fit")) {
+        job->pitch_fit = 1;
+        job->pitch = 0;
+        return;
+    }
+    job->pitch_fit = 0;
+    job->pitch = (int16_t)ReadOptionInteger(value);
+}
+
+// text, pcl, escp or auto (any case); any other value leaves the format as it was, as the
+// option did before it had an action.
+void ApplyFormatOption(PrintJob *job, const char *value) {
+    static const struct {
+        const char *name;
+        BYTE format;
+    } formats[] = {
+        {"text", FORMAT_TEXT}, {"pcl", FORMAT_PCL}, {"escp", FORMAT_ESCP}, {"auto", FORMAT_AUTO}};
+    for (const auto &row : formats)
+        if (EqualIgnoringAsciiCase(value, row.name)) job->format = row.format;
 }

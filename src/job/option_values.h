@@ -18,3 +18,7 @@ int32_t ReadMeasurement(const char *value);
 void ApplySourceOption(PrintJob *job, const char *value);
 // Copies `value` into a text field of `size` bytes, cutting what does not fit.
 void CopyOptionText(char *field, int size, const char *value);
+// pitch: "fit" or a size in points.
+void ApplyPitchOption(PrintJob *job, const char *value);
+// format: text, pcl, escp or auto; other values are ignored.
+void ApplyFormatOption(PrintJob *job, const char *value);

@@ -14,6 +14,7 @@ enum OptionCode {
     OPT_CONFIG = 0,
     OPT_DISPOSITION = 2,
     OPT_COPIES = 3,
+    OPT_FORMAT = 5,
     OPT_PRINTER_ID = 11,
     OPT_PRINTER_CTL = 12,
     OPT_FORM_ID = 14,
@@ -151,7 +152,10 @@ static void ApplyValueOption(PrintJob *job, int code, char *value) {
             job->orientation_given = 1;
             break;
         case OPT_PITCH:
-            job->pitch = (int16_t)ReadOptionInteger(value);
+            ApplyPitchOption(job, value);
+            break;
+        case OPT_FORMAT:
+            ApplyFormatOption(job, value);
             break;
         case OPT_WIDTH:
             job->width = ReadMeasurement(value);

@@ -27,6 +27,8 @@ struct PrintJob {
     int16_t orientation;        // DMORIENT_PORTRAIT (1) or DMORIENT_LANDSCAPE (2)
     BYTE orientation_given;     // an option set the orientation (else the printer's default)
     int16_t pitch;              // points; 0 = the printer's default font size
+    BYTE pitch_fit;             // pitch=fit: the character size that fits the widest line
+    BYTE format;                // the report's printer language: FORMAT_TEXT, _PCL, _ESCP, _AUTO
     char font[FONT_NAME_SIZE];  // empty: the printer's default face
     BYTE collate;
     BYTE interactive;

@@ -14,12 +14,16 @@ bool OutcomeSaid() { return said; }
 
 // Writes one finished line to stderr and the log. A stderr nobody reads is not an error:
 // the line is still in the log.
-static void SayLine(const char *line) {
-    said = true;
+static void WriteLine(const char *line) {
     DebugPrintf("%s\n", line);
     fputs(line, stderr);
     fputc('\n', stderr);
     fflush(stderr);
+}
+
+static void SayLine(const char *line) {
+    said = true;
+    WriteLine(line);
 }
 
 void OutcomeKept(const char *report, const char *cause) {
@@ -41,4 +45,10 @@ void OutcomePrinted(const char *report, int pages, const char *where) {
     char line[1200];
     snprintf(line, sizeof line, "%s: %d page%s to %s", report, pages, pages == 1 ? "" : "s", where);
     SayLine(line);
+}
+
+void OutcomeRemark(const char *report, const char *remark) {
+    char line[1200];
+    snprintf(line, sizeof line, "%s: %s", report, remark);
+    WriteLine(line);
 }

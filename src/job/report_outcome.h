@@ -19,5 +19,10 @@ void OutcomeNotPrinted(const char *report, const char *cause);
 // the output file's path or the printer's name with its job ("office (job 42)").
 void OutcomePrinted(const char *report, int pages, const char *where);
 
+// A remark about how the report printed (lines cut, printer codes printed as text), said on
+// stderr and in the log as "REPORT: REMARK". Remarks are not outcomes: any number may come,
+// and the report's outcome line is still said after them.
+void OutcomeRemark(const char *report, const char *remark);
+
 // True once an outcome line has been said for the current report.
 bool OutcomeSaid();

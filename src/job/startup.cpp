@@ -11,6 +11,7 @@
 #include "diag/debug_log.h"
 #include "job/help_dialog.h"
 #include "job/options.h"
+#include "job/profile_defaults.h"
 #include "render/page_composer.h"
 
 HINSTANCE app_instance = nullptr;
@@ -68,6 +69,7 @@ bool IsOptionArgument(const char *argument) {
 void ProcessArguments(char **arguments, int count) {
     PrintJob job;
     InitPrintJob(&job);
+    ApplyProfileDefaults(&job);
     running_job = &job;
     for (int i = 1; i < count; i++) {
         char *argument = arguments[i];

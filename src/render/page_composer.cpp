@@ -7,12 +7,15 @@
 
 #include "diag/debug_log.h"
 #include "diag/spool_check.h"
+#include "job/report_outcome.h"
 #include "job/startup.h"
 #include "printer/printer_setup.h"
 #include "render/abort_dialog.h"
 #include "render/line_reader.h"
 #include "render/overstrike.h"
+#include "render/report_format.h"
 #include "render/report_stamp.h"
+#include "render/report_survey.h"
 #include "render/run_output.h"
 
 namespace {
@@ -38,7 +41,18 @@ struct Composer {
     bool page_open;
     bool abandoned;            // the user cancelled and the document was given up after a page
     long turns_at_page_start;  // abort_turns when the open page was started
+    // The report as printed: its format, what the look before printing found, and the lines
+    // that did not fit the page's columns.
+    BYTE format;
+    bool surveyed;
+    ReportSurvey survey;
+    FormatStage stage;
+    FormatSniffer sniffer;  // format text: does the report look like one for a printer?
+    int columns;            // whole character columns across the printable width
+    int cut_lines;          // lines wider than `columns`
+    int widest_cut;         // the widest of them
     char line[REPORT_LINE_SIZE];
+    char staged[FORMAT_LINE_SIZE + 1];
     char text[DECODE_BUFFER_SIZE];
     BYTE attributes[DECODE_BUFFER_SIZE];
     char status_text[STATUS_TEXT_SIZE];
@@ -125,16 +139,68 @@ void FillLogFont(PrintJob *job, const TEXTMETRICA *defaults, LOGFONTA *font) {
     }
 }
 
+// The metrics of `font` as the printer realises it; the device context's font is put back.
+TEXTMETRICA RealisedMetrics(HDC dc, const LOGFONTA *font) {
+    TEXTMETRICA metrics = {};
+    HFONT probe = CreateFontIndirectA(font);
+    HGDIOBJ previous = SelectObject(dc, probe);
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, previous);
+    DeleteObject(probe);
+    return metrics;
+}
+
+// The character width the report needs, in device units; 0 when the font may stay as it
+// is. With pitch=fit, and for a report for a printer language, the widest line must fit
+// the printable width; a report for a printer language also gets the narrowest pitch it
+// selects, as the printer would print it.
+int NeededCharWidth(const Composer *c) {
+    if (!c->surveyed) return 0;
+    HDC dc = c->job->printer_dc;
+    int needed = 0;
+    bool printer_language = c->format != FORMAT_TEXT;
+    if ((c->job->pitch_fit || printer_language) && c->survey.widest > 0)
+        needed = GetDeviceCaps(dc, HORZRES) / c->survey.widest;
+    if (printer_language && c->survey.widest_cpi100 > 0) {
+        int pitch_width = MulDiv(GetDeviceCaps(dc, LOGPIXELSX), 100, c->survey.widest_cpi100);
+        if (needed == 0 || pitch_width < needed) needed = pitch_width;
+    }
+    return needed;
+}
+
+// Narrows the font to `needed` device units a character, its height in proportion, never
+// larger than it was. The printer may round a width up: it is asked again a unit narrower
+// until the realised width fits (a few rounds at most).
+void NarrowFont(HDC dc, LOGFONTA *font, int needed) {
+    if (needed < 1) needed = 1;
+    TEXTMETRICA metrics = RealisedMetrics(dc, font);
+    if (metrics.tmAveCharWidth <= needed) return;
+    LOGFONTA narrow = *font;
+    int ask = needed;
+    for (int round = 0; round < 8 && ask >= 1; round++, ask--) {
+        narrow.lfWidth = ask;
+        narrow.lfHeight = MulDiv(metrics.tmHeight, ask, metrics.tmAveCharWidth);
+        if (narrow.lfHeight < 1) narrow.lfHeight = 1;
+        if (RealisedMetrics(dc, &narrow).tmAveCharWidth <= needed) break;
+    }
+    DebugPrintf("Character width %d narrowed to %d so that every column fits\n",
+                (int)metrics.tmAveCharWidth, (int)narrow.lfWidth);
+    *font = narrow;
+}
+
 // Makes the four report fonts from the printer's default font, selects the normal one and
 // measures the grid with it as the printer realises it. The calls' results are not tested;
 // a grid without a line height (no metrics at all) puts every line on a page of its own
-// rather than dividing by zero.
+// rather than dividing by zero. A report for a printer language that sets its line spacing
+// gets that spacing.
 void MakeFontsAndGrid(Composer *c) {
     HDC dc = c->job->printer_dc;
     TEXTMETRICA metrics = {};
     GetTextMetricsA(dc, &metrics);
     LOGFONTA font;
     FillLogFont(c->job, &metrics, &font);
+    int needed = NeededCharWidth(c);
+    if (needed > 0) NarrowFont(dc, &font, needed);
     for (int i = 0; i < FONT_COUNT; i++) {
         font.lfWeight = font_weights[i];
         font.lfUnderline = font_underlines[i];
@@ -145,6 +211,9 @@ void MakeFontsAndGrid(Composer *c) {
     GetTextMetricsA(dc, &metrics);
     c->char_width = metrics.tmAveCharWidth;
     c->line_height = metrics.tmHeight + metrics.tmExternalLeading;
+    if (c->surveyed && c->format != FORMAT_TEXT && c->survey.lpi100 > 0)
+        c->line_height = MulDiv(GetDeviceCaps(dc, LOGPIXELSY), 100, c->survey.lpi100);
+    c->columns = c->char_width > 0 ? GetDeviceCaps(dc, HORZRES) / c->char_width : 0;
     int height = GetDeviceCaps(dc, VERTRES);
     c->lines_per_page = c->line_height > 0 ? height / c->line_height : 0;
 }
@@ -234,12 +303,31 @@ bool ClosePage(Composer *c, const char *failure) {
     return false;
 }
 
-// Prints one line that GetLine returned (count bytes, 0 byte behind) and ends the page when
-// it is full or the line ended with a form feed. False on a spooler failure.
+// Counts a decoded line that is wider than the page's columns: the page cuts it.
+void CountCutLine(Composer *c) {
+    if (c->job->raw || c->columns <= 0) return;
+    int width = PrintedWidth(c->text);
+    if (width <= c->columns) return;
+    c->cut_lines++;
+    if (width > c->widest_cut) c->widest_cut = width;
+}
+
+// Prints one line that GetLine returned (count bytes, 0 byte behind), through the report
+// stage of a printer language, and ends the page when it is full or the line ended with a
+// form feed. False on a spooler failure.
 bool PrintLine(Composer *c, int count, int status) {
     if (!c->page_open && !OpenPage(c)) return false;
+    if (c->format == FORMAT_TEXT && !c->job->raw) SniffLine(&c->sniffer, c->line, count);
+    const char *bytes = c->line;
+    if (count != 0 && c->format != FORMAT_TEXT) {
+        // A line of nothing but printer commands, not ended by a line feed, takes no line.
+        count = FormatLine(&c->stage, c->line, count, c->staged);
+        c->staged[count] = 0;
+        bytes = c->staged;
+    }
     if (count != 0) {
-        DecodeOverstrike(c->line, count, c->text, c->attributes);
+        DecodeOverstrike(bytes, count, c->text, c->attributes);
+        CountCutLine(c);
         EmitRuns(c->job, c->text, c->attributes, c->line_number * c->line_height, c->char_width);
         c->line_number++;
     }
@@ -303,12 +391,62 @@ void CleanUp(PrintJob *job) {
     DeleteFonts();
 }
 
+// A report printed with pitch=fit or in a printer language is looked at whole before it
+// prints (its widest line, its format and pitch). With -raw its bytes go to the printer as
+// they are, so the format is only named in the log. False when the report could not be read
+// for the look.
+bool SurveyIfNeeded(Composer *c) {
+    PrintJob *job = c->job;
+    if (job->raw) {
+        if (job->format != FORMAT_TEXT)
+            DebugPrintf("Format %s: the raw bytes pass to the printer unchanged\n",
+                        job->format == FORMAT_AUTO ? "auto" : FormatName(job->format));
+        return true;
+    }
+    if (!job->pitch_fit && job->format == FORMAT_TEXT) return true;
+    if (!SurveyReport(job, job->format, &c->survey)) {
+        job->read_failed = 1;
+        return false;
+    }
+    c->surveyed = true;
+    c->format = c->survey.format;
+    DebugPrintf("%s: format %s, widest line %d columns\n", job->report_name, FormatName(c->format),
+                c->survey.widest);
+    return true;
+}
+
+// After the report: one remark when lines were cut at the page's edge, and one when a text
+// report holds printer codes that were printed as text.
+void SayRemarks(Composer *c) {
+    const char *name = c->job->report_name;
+    char remark[200];
+    if (c->cut_lines > 0) {
+        bool landscape = c->job->orientation == DMORIENT_LANDSCAPE;
+        snprintf(remark, sizeof remark, "%d line%s wider than %d columns (up to %d) %s cut; %s",
+                 c->cut_lines, c->cut_lines == 1 ? "" : "s", c->columns, c->widest_cut,
+                 c->cut_lines == 1 ? "was" : "were",
+                 landscape ? "-pitch=fit keeps them"
+                           : "-pitch=fit or -orientation=landscape keeps them");
+        OutcomeRemark(name, remark);
+    }
+    BYTE looks = c->format == FORMAT_TEXT ? SniffedFormat(&c->sniffer) : FORMAT_TEXT;
+    if (looks != FORMAT_TEXT) {
+        snprintf(remark, sizeof remark,
+                 "looks like a report for a %s printer and its escape codes were printed as "
+                 "text; -format=auto prints it right",
+                 FormatName(looks));
+        OutcomeRemark(name, remark);
+    }
+}
+
 // Everything from the printer set-up to the end of the document. True when the document was
 // ended by EndDoc; the caller cleans up in every case.
 bool PrintOpenReport(Composer *c) {
     PrintJob *job = c->job;
     if (!SetupPrinter(job) || !job->printer_dc) return false;
     CheckPassthrough(job);
+    if (!SurveyIfNeeded(c)) return false;
+    FormatStageStart(&c->stage, c->format);
     MakeFontsAndGrid(c);
     ShowProgress(job);
     if (!StartDocument(job)) return false;
@@ -334,5 +472,7 @@ void PrintReport(PrintJob *job) {
     composer.job = job;
     bool ended = PrintOpenReport(&composer);
     CleanUp(job);
+    EndSurvey(&composer.survey);
+    SayRemarks(&composer);
     job->printed = (ended && user_abort == 0 && ReportPrintedWhole(job, opened)) ? 1 : 0;
 }
