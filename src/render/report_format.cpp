@@ -407,10 +407,10 @@ void FormatStageStart(FormatStage *stage, BYTE format) {
     Reset(stage);
 }
 
-// A line of a report for PCL that is a job-language command (after the universal exit) is no
-// text either.
-static bool IsPjlLine(const char *line, int count) {
-    return count >= 4 && memcmp(line, "@PJL", 4) == 0;
+// A job-language command (at a line's start, or behind the universal exit) runs to the end
+// of its line and is no text either.
+static bool IsPjlCommand(const char *bytes, int left) {
+    return left >= 4 && memcmp(bytes, "@PJL", 4) == 0;
 }
 
 int FormatLine(FormatStage *stage, const char *line, int count, char *out) {
@@ -419,14 +419,15 @@ int FormatLine(FormatStage *stage, const char *line, int count, char *out) {
         return count;
     }
     int n = 0;
-    bool pjl = stage->format == FORMAT_PCL && stage->state == ST_TEXT && IsPjlLine(line, count);
     for (int i = 0; i < count; i++) {
         unsigned char c = (unsigned char)line[i];
         if (stage->state == ST_DATA) {
             if (--stage->skip <= 0) stage->state = stage->resume;
             continue;
         }
-        if (pjl) continue;
+        if (stage->format == FORMAT_PCL && stage->state == ST_TEXT &&
+            IsPjlCommand(line + i, count - i))
+            break;
         n = stage->format == FORMAT_PCL ? PclByte(stage, c, out, n) : EscpByte(stage, c, out, n);
     }
     // The byte that stood for the line feed ends the line, whatever the commands took.

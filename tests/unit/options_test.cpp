@@ -63,6 +63,10 @@ const Field kPrinter = [](const PrintJob &j) { return std::string(j.printer_id);
 const Field kForm = [](const PrintJob &j) { return std::string(j.form_id); };
 const Field kFont = [](const PrintJob &j) { return std::string(j.font); };
 const Field kConfig = [](const PrintJob &j) { return std::string(j.config_name); };
+const Field kPitchFit = [](const PrintJob &j) {
+    return std::to_string(j.pitch) + (j.pitch_fit ? " fit" : "");
+};
+const Field kFormat = [](const PrintJob &j) { return std::to_string(j.format); };
 const Field kFlags = [](const PrintJob &j) {
     // collate ruler oem ansi raw interactive no_windows
     return std::to_string(j.collate) + std::to_string(j.ruler) + std::to_string(j.oem) +
@@ -188,6 +192,23 @@ TEST_F(Options, ValuesIntegersAndTexts) {
         {"save clears", {"-disposition=Scratch", "-disposition=save"}, kScratch, "0"},
         {"no value clears", {"-disposition=scratch", "-d"}, kScratch, "0"},
         {"ignored options change nothing", {"-banner", "-user=x", "-mode=HOLD"}, kCopies, "1"},
+    });
+}
+
+TEST_F(Options, PitchFitAndFormatWords) {
+    Check({
+        {"fit asks for fitting", {"-pitch=fit"}, kPitchFit, "0 fit"},
+        {"fit ignores case", {"-pitch=FIT"}, kPitchFit, "0 fit"},
+        {"a number after fit is points again", {"-pitch=fit", "-pitch=9"}, kPitchFit, "9"},
+        {"fit after a number drops the number", {"-pitch=9", "-pitch=fit"}, kPitchFit, "0 fit"},
+        {"fitting is not a number", {"-pitch=fitting"}, kPitchFit, "0"},
+        {"format defaults to text", {}, kFormat, "0"},
+        {"pcl", {"-format=pcl"}, kFormat, "1"},
+        {"escp ignores case", {"-format=ESCP"}, kFormat, "2"},
+        {"auto", {"-format=auto"}, kFormat, "3"},
+        {"text again", {"-format=auto", "-format=Text"}, kFormat, "0"},
+        {"an unknown word keeps the format", {"-format=pcl", "-format=postscript"}, kFormat, "1"},
+        {"no value keeps the format", {"-format=escp", "-format"}, kFormat, "2"},
     });
 }
 
