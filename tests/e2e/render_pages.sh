@@ -141,7 +141,9 @@ for row in "60m 600" "60.5m 605"; do
     assert_eq 122 "$(grep -c ' 10$\| 20$' <<<"$ticks")" "ruler $width: every tick 10 or 20 long"
 done
 render_run -interactive=none -printer_id=PDF254 -width=60m -length=100m r.txt
-assert_eq "" "$(calls MoveToEx LineTo GetDeviceCaps:index | grep -v 'index=10' || true)" \
-    "no ruler option: nothing drawn and no width asked"
+# The composer asks the printable width once, to count the page's columns; the ruler asks
+# nothing more and draws nothing.
+assert_eq "GetDeviceCaps index=8" "$(calls MoveToEx LineTo GetDeviceCaps:index | grep -v 'index=10' || true)" \
+    "no ruler option: nothing drawn and no width asked for the ruler"
 
 e2e_finish
