@@ -5,7 +5,7 @@
 
 namespace {
 
-BOOL translate(const char *fn, const unsigned char table[256], LPCSTR source, LPSTR target) {
+BOOL translate(const char *fn, const unsigned char *table, LPCSTR source, LPSTR target) {
     TraceLine t;
     trace_begin(&t, fn);
     trace_str(&t, "text", source);
@@ -21,12 +21,12 @@ BOOL translate(const char *fn, const unsigned char table[256], LPCSTR source, LP
 
 }  // namespace
 
-// Windows-1252 text to code page 437; FALSE for a null text or destination.
+// Text of the ANSI code page to the OEM code page; FALSE for a null text or destination.
 BOOL WINAPI CharToOemA(LPCSTR source, LPSTR target) {
-    return translate("CharToOemA", ansi_to_oem, source, target);
+    return translate("CharToOemA", ansi_to_oem_table(), source, target);
 }
 
-// Code page 437 text to Windows-1252; FALSE for a null text or destination.
+// Text of the OEM code page to the ANSI code page; FALSE for a null text or destination.
 BOOL WINAPI OemToCharA(LPCSTR source, LPSTR target) {
-    return translate("OemToCharA", oem_to_ansi, source, target);
+    return translate("OemToCharA", oem_to_ansi_table(), source, target);
 }

@@ -1,7 +1,7 @@
 // Document titles from report names: see doc_title.h.
 #include "gdi/doc_title.h"
 
-#include "gdi/cp1252.h"
+#include "gdi/code_pages.h"
 
 namespace {
 
@@ -34,10 +34,10 @@ bool is_utf8(const unsigned char *s) {
 }
 
 // The next character of the name and its length in bytes: UTF-8 when the whole name is,
-// else one Windows-1252 byte (the page's five unused bytes become U+FFFD).
+// else one byte of the ANSI code page (its undefined bytes become U+FFFD).
 int next_point(const unsigned char *s, bool utf8, uint32_t *point) {
     if (utf8) return utf8_decode(s, point);
-    *point = cp1252_unicode[*s] ? cp1252_unicode[*s] : 0xFFFD;
+    *point = ansi_unicode()[*s] ? ansi_unicode()[*s] : 0xFFFD;
     return 1;
 }
 

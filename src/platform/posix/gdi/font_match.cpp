@@ -5,6 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "gdi/code_pages.h"
 #include "gdi/font_object.h"
 
 namespace {
@@ -114,6 +115,46 @@ bool fill(FcPattern *m, FontMatch *out) {
     return true;
 }
 
+// The letters of the ANSI code page (its bytes 0xC0 to 0xFF, where every code page the
+// program knows keeps its alphabet), as a fontconfig character set.
+FcCharSet *code_page_letters() {
+    FcCharSet *letters = FcCharSetCreate();
+    const uint16_t *unicode = ansi_unicode();
+    for (int byte = 0xC0; byte < 256; byte++)
+        if (letters && unicode[byte]) FcCharSetAddChar(letters, unicode[byte]);
+    return letters;
+}
+
+// How many of `letters` the matched face lacks.
+int missing_letters(FcPattern *m, FcCharSet *letters) {
+    FcCharSet *has = nullptr;
+    if (FcPatternGetCharSet(m, FC_CHARSET, 0, &has) != FcResultMatch || !has)
+        return (int)FcCharSetCount(letters);
+    return (int)FcCharSetSubtractCount(letters, has);
+}
+
+// A face that lacks letters of the report's code page (a Latin face for a Cyrillic or Hebrew
+// report) gives way to the face fontconfig finds with them, in the same family and pitch where
+// it can; the face matched first stays when none has more of them. Takes `m`.
+FcPattern *with_code_page_letters(FcPattern *m, const LOGFONTA *lf, const char *family,
+                                  bool fixed) {
+    FcCharSet *letters = code_page_letters();
+    int missing = letters ? missing_letters(m, letters) : 0;
+    if (missing > 0) {
+        FcPattern *p = pattern_for(lf, family, fixed);
+        if (p) FcPatternAddCharSet(p, FC_CHARSET, letters);
+        FcPattern *other = match(p);
+        if (other && missing_letters(other, letters) < missing) {
+            FcPatternDestroy(m);
+            m = other;
+        } else if (other) {
+            FcPatternDestroy(other);
+        }
+    }
+    if (letters) FcCharSetDestroy(letters);
+    return m;
+}
+
 }  // namespace
 
 bool font_is_device_face(const char *face) { return strcasecmp(face, DEVICE_FONT_FACE) == 0; }
@@ -131,6 +172,7 @@ bool font_match(const LOGFONTA *lf, FontMatch *out) {
     bool named = false;
     FcPattern *m = *family ? match(pattern_for(lf, family, false), &named) : nullptr;
     if (m && named) {
+        m = with_code_page_letters(m, lf, family, false);
         bool ok = fill(m, out);
         FcPatternDestroy(m);
         return ok;
@@ -138,6 +180,7 @@ bool font_match(const LOGFONTA *lf, FontMatch *out) {
     // Missing (or no name at all): a face of the pitch and family asked for.
     if (m) FcPatternDestroy(m);
     m = match(pattern_for(lf, nullptr, fixed));
+    if (m) m = with_code_page_letters(m, lf, nullptr, fixed);
     bool ok = m && fill(m, out);
     if (m) FcPatternDestroy(m);
     return ok;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gdi/cp1252.h"
+#include "gdi/code_pages.h"
 #include "gdi/font_object.h"
 
 namespace {
@@ -84,7 +84,7 @@ BYTE pitch_and_family(FT_Face ft, bool mono, bool device) {
 // The byte → glyph table and the advances, rounded per character as GDI does.
 void glyph_table(FontObject *font, FT_Face ft, double scale, bool mono) {
     for (int b = 0; b < 256; b++) {
-        unsigned u = cp1252_unicode[b];
+        unsigned u = ansi_unicode()[b];
         bool drawable = u >= 0x20 && u != 0x7F;
         font->glyph[b] = drawable ? (int)FT_Get_Char_Index(ft, u) : 0;
         font->advance[b] = font->tm.tmAveCharWidth;
@@ -106,13 +106,13 @@ void decorations(FontObject *font, FT_Face ft, double scale) {
     font->strike_top = ascent - round_int(strike_pos * scale);
 }
 
-// The highest and lowest ink of the face's Windows-1252 glyphs in font units; false when the
-// face has none of them.
-bool cp1252_ink(FT_Face ft, double *top, double *bottom) {
+// The highest and lowest ink of the face's glyphs of the ANSI code page in font units; false when
+// the face has none of them.
+bool code_page_ink(FT_Face ft, double *top, double *bottom) {
     bool any = false;
     *top = *bottom = 0;
     for (int b = 0x21; b < 256; b++) {
-        FT_UInt g = FT_Get_Char_Index(ft, cp1252_unicode[b]);
+        FT_UInt g = FT_Get_Char_Index(ft, ansi_unicode()[b]);
         if (!g || FT_Load_Glyph(ft, g, FT_LOAD_NO_SCALE) != 0) continue;
         const FT_Glyph_Metrics &gm = ft->glyph->metrics;
         if (gm.height == 0) continue;
@@ -125,15 +125,15 @@ bool cp1252_ink(FT_Face ft, double *top, double *bottom) {
 }
 
 // The resident font's cell: exactly 6 lines and 10 characters per inch. The glyphs are sized
-// so that every Windows-1252 glyph fits inside the cell, accents above the capitals and the
-// descenders below the baseline, with the ascent and descent split to hold them; the em is
-// then at most the cell. Result: the glyphs' scale (device units per font unit).
+// so that every glyph of the ANSI code page fits inside the cell, accents above the capitals and
+// the descenders below the baseline, with the ascent and descent split to hold them; the em is then
+// at most the cell. Result: the glyphs' scale (device units per font unit).
 double device_metrics(FontObject *font, FT_Face ft, int dpi) {
     TEXTMETRICA &tm = font->tm;
     double units = ft->units_per_EM;
     int cell = (dpi * 12 + 36) / 72;
     double top, bottom;
-    if (!cp1252_ink(ft, &top, &bottom)) {
+    if (!code_page_ink(ft, &top, &bottom)) {
         vertical_extent(ft, &top, &bottom);
         bottom = -bottom;
     }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gdi/cp1252.h"
+#include "gdi/code_pages.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ bool pdf_font_load(PdfFont *font, void *library, const char *path, int index) {
     clean[n] = 0;
     subset_name(clean, font->base_name, sizeof font->base_name);
     for (int byte = 0; byte < 256; byte++) {
-        unsigned code = cp1252_unicode[byte];
+        unsigned code = ansi_unicode()[byte];
         FT_UInt glyph = (byte >= 32 && code) ? FT_Get_Char_Index(face, code) : 0;
         font->glyph[byte] = (uint16_t)glyph;
         if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) == 0)

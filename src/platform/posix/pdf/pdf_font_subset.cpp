@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gdi/cp1252.h"
+#include "gdi/code_pages.h"
 #include "pdf/pdf_font.h"
 
 namespace {
@@ -66,7 +66,7 @@ hb_face_t *subset_face(hb_face_t *face, const PdfFont *font) {
     if (!input) return nullptr;
     hb_set_t *unicodes = hb_subset_input_unicode_set(input);
     for (int byte = 0; byte < 256; byte++)
-        if (font->used[byte] && font->glyph[byte]) hb_set_add(unicodes, cp1252_unicode[byte]);
+        if (font->used[byte] && font->glyph[byte]) hb_set_add(unicodes, ansi_unicode()[byte]);
     drop_other_tables(face, input);
     hb_face_t *subset = hb_subset_or_fail(face, input);
     hb_subset_input_destroy(input);

@@ -1,7 +1,9 @@
-// The font objects of the PDF text writer: a simple TrueType font with WinAnsiEncoding, its
+// The font objects of the PDF text writer: a simple TrueType font with WinAnsiEncoding (and
+// the ANSI code page's own characters where it is not Windows-1252), its
 // descriptor, the compressed subset of its program, and the map of its bytes to Unicode.
 #include <cstdlib>
 
+#include "gdi/code_pages.h"
 #include "gdi/cp1252.h"
 #include "pdf/pdf_deflate.h"
 #include "pdf/pdf_objects.h"
@@ -39,7 +41,7 @@ static void write_unicode_map(PdfText *doc, const PdfFont *font, int number) {
         pdf_buffer_printf(&map, "%d beginbfchar\n", count);
         for (int n = 0; byte < 256 && n < count; byte++) {
             if (!font->used[byte]) continue;
-            pdf_buffer_printf(&map, "<%02X> <%04X>\n", byte, cp1252_unicode[byte]);
+            pdf_buffer_printf(&map, "<%02X> <%04X>\n", byte, ansi_unicode()[byte]);
             n++;
         }
         pdf_buffer_printf(&map, "endbfchar\n");
@@ -59,6 +61,26 @@ static void write_program(PdfText *doc, const PdfFont *font, int number) {
     free(program);
 }
 
+// The font's encoding: WinAnsiEncoding, with the bytes whose character in the ANSI code page
+// is another than Windows-1252's named by their Unicode glyph names (uniXXXX), so that a
+// viewer draws the code page's own characters.
+static void write_encoding(PdfText *doc, const PdfFont *font) {
+    const uint16_t *unicode = ansi_unicode();
+    bool same = true;
+    for (int byte = 128; byte < 256 && same; byte++)
+        same = !font->used[byte] || unicode[byte] == cp1252_unicode[byte];
+    if (same) {
+        pdf_output_printf(doc->out, "/WinAnsiEncoding");
+        return;
+    }
+    pdf_output_printf(doc->out, "<< /BaseEncoding /WinAnsiEncoding /Differences [");
+    for (int byte = 128, n = 0; byte < 256; byte++) {
+        if (!font->used[byte] || !unicode[byte] || unicode[byte] == cp1252_unicode[byte]) continue;
+        pdf_output_printf(doc->out, "%s%d /uni%04X", n++ % 8 ? " " : "\n", byte, unicode[byte]);
+    }
+    pdf_output_printf(doc->out, " ] >>");
+}
+
 void pdf_write_font(PdfText *doc, int slot) {
     const PdfFont *font = &doc->fonts[slot];
     int dictionary = doc->font_objects[slot];
@@ -67,11 +89,13 @@ void pdf_write_font(PdfText *doc, int slot) {
     while (last >= first && !font->used[last]) last--;
     if (first > last) first = last = 32;
     pdf_begin_object(doc, dictionary);
+    pdf_output_printf(doc->out, "<< /Type /Font /Subtype /TrueType /BaseFont /%s /Encoding ",
+                      font->base_name);
+    write_encoding(doc, font);
     pdf_output_printf(doc->out,
-                      "<< /Type /Font /Subtype /TrueType /BaseFont /%s /Encoding /WinAnsiEncoding\n"
-                      "/FontDescriptor %d 0 R /ToUnicode %d 0 R /FirstChar %d /LastChar %d\n"
+                      "\n/FontDescriptor %d 0 R /ToUnicode %d 0 R /FirstChar %d /LastChar %d\n"
                       "/Widths [",
-                      font->base_name, dictionary + 1, dictionary + 3, first, last);
+                      dictionary + 1, dictionary + 3, first, last);
     for (int byte = first; byte <= last; byte++)
         pdf_output_printf(doc->out, "%s%d", (byte - first) % 16 ? " " : "\n", font->widths[byte]);
     pdf_output_printf(doc->out, "] >>\nendobj\n");
