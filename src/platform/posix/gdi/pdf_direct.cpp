@@ -14,7 +14,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "gdi/code_pages.h"
+#include "gdi/cp1252.h"
 #include "gdi/doc_title.h"
 #include "gdi/font_object.h"
 #include "pdf/pdf_text.h"
