@@ -118,8 +118,8 @@ void CheckPassthrough(PrintJob *job) {
 }
 
 // The font the report asks for: the printer's default font, resized to `pitch` points when a
-// pitch is given, in the face `font` when one is named. The default font's pitch-and-family
-// byte is copied as it is.
+// pitch is given, in the face `font` when one is named, for the characters of the system's
+// code page. The default font's pitch-and-family byte is copied as it is.
 void FillLogFont(PrintJob *job, const TEXTMETRICA *defaults, LOGFONTA *font) {
     memset(font, 0, sizeof *font);
     if (job->pitch != 0) {
@@ -129,7 +129,8 @@ void FillLogFont(PrintJob *job, const TEXTMETRICA *defaults, LOGFONTA *font) {
         font->lfHeight = defaults->tmHeight;
         font->lfWidth = defaults->tmAveCharWidth;
     }
-    font->lfCharSet = ANSI_CHARSET;
+    // The system's code page, not always Windows-1252: a Cyrillic Windows prints Cyrillic.
+    font->lfCharSet = DEFAULT_CHARSET;
     font->lfPitchAndFamily = defaults->tmPitchAndFamily;
     // Both buffers hold 32 bytes with the terminator, as the job's field does.
     if (job->font[0] != 0) {
