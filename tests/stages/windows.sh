@@ -21,6 +21,7 @@ source "$here/x11.sh"
 source "$here/dialog_copies.sh"
 source "$here/layout.sh"
 source "$here/codepages.sh"
+source "$here/wide_reports.sh"
 source "$root/tests/lib/cupsd.sh"
 
 work=$(mktemp -d /tmp/pmwin.XXXXXX)
@@ -77,6 +78,7 @@ check_log_and_printers
 check_raw
 check_scratch
 check_codepages
+check_wide_reports
 
 section "one layout on both builds"
 check_layout
