@@ -433,9 +433,9 @@ void SayRemarks(Composer *c) {
     BYTE looks = c->format == FORMAT_TEXT ? SniffedFormat(&c->sniffer) : FORMAT_TEXT;
     if (looks != FORMAT_TEXT) {
         snprintf(remark, sizeof remark,
-                 "looks like a report for a %s printer and its escape codes were printed as "
+                 "looks like a report for %s %s printer and its escape codes were printed as "
                  "text; -format=auto prints it right",
-                 FormatName(looks));
+                 looks == FORMAT_ESCP ? "an" : "a", FormatName(looks));
         OutcomeRemark(name, remark);
     }
 }

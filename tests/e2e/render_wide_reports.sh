@@ -152,7 +152,7 @@ assert_contains "$E2E_STDERR" "-format=auto prints it right" "text format: the w
 assert_eq 1 "$(grep -c 'looks like a report' log.txt)" "text format: hint once, in the log too"
 cp stmt.escp codes2.txt
 render_run -interactive=none codes2.txt
-assert_contains "$E2E_STDERR" "codes2.txt: looks like a report for a ESC/P printer" "text format: ESC/P hint"
+assert_contains "$E2E_STDERR" "codes2.txt: looks like a report for an ESC/P printer" "text format: ESC/P hint"
 printf 'plain\x1bx text\n' >stray.txt
 render_run -interactive=none stray.txt
 assert_not_contains "$E2E_STDERR" "looks like" "text format: a stray escape is no printer language"
