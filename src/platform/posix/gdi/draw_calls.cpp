@@ -17,7 +17,8 @@ DeviceContext *drawable(HDC hdc) {
 
 }  // namespace
 
-// Draws `count` bytes of the ANSI code page from the cell's top left at (x, y) in the selected font.
+// Draws `count` bytes of the ANSI code page from the cell's top left at (x, y) in the
+// selected font.
 // FALSE when no page is open, the job was aborted, or the font cannot be drawn.
 BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
     TraceLine t;
