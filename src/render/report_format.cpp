@@ -40,6 +40,11 @@ void UpdateEscpPitch(FormatStage *s) {
     s->cpi100 = cpi;
 }
 
+// A pitch a printer can print: from 1 to 100 characters per inch; others leave it as it was.
+void SetPitch(FormatStage *s, long cpi100) {
+    if (cpi100 >= 100 && cpi100 <= 100 * 100) s->cpi100 = (int)cpi100;
+}
+
 void SetLpi(FormatStage *s, long lpi100) {
     if (lpi100 > 0 && lpi100 <= 100 * 100) s->lpi100 = (int)lpi100;
 }
@@ -315,9 +320,7 @@ void ApplyPcl(FormatStage *s, char final) {
     long v = s->negative ? -s->value100 : s->value100;
     char p = s->command, g = s->group;
     if (p == '(' && g == 's') {
-        if (final == 'H' && v >= 10) {  // pitch in characters per inch
-            s->cpi100 = (int)(v > 100 * 100 ? 100 * 100 : v);
-        }
+        if (final == 'H') SetPitch(s, v);              // pitch in characters per inch
         if (final == 'B') s->bold = v >= 100 ? 1 : 0;  // stroke weight: 0 medium, 3 bold
     }
     if (p == '&' && g == 'd') {
@@ -331,11 +334,9 @@ void ApplyPcl(FormatStage *s, char final) {
     if (p == '&' && g == 'k') {
         if (final == 'S') {  // pitch mode
             long mode = v / 100;
-            s->cpi100 = mode == 2 ? CPI_16_67 : mode == 4 ? CPI_12 : CPI_10;
+            SetPitch(s, mode == 2 ? CPI_16_67 : mode == 4 ? CPI_12 : CPI_10);
         }
-        if (final == 'H' && v > 0) {  // HMI in 1/120 inch
-            s->cpi100 = (int)(120L * 100 * 100 / v);
-        }
+        if (final == 'H' && v > 0) SetPitch(s, 120L * 100 * 100 / v);  // HMI in 1/120 inch
     }
     // Commands followed by data bytes: downloads and raster data end in W, transparent
     // print data is ESC & p # X.

@@ -9,7 +9,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD_DIR:-$here/build-fuzz}
 seconds=${FUZZ_SECONDS:-20}
-targets=(options line_reader overstrike)
+targets=(options line_reader overstrike report_format)
 
 if ! command -v clang++ >/dev/null; then
     echo "fuzz: clang++ is missing" >&2
