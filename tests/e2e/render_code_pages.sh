@@ -61,8 +61,14 @@ d850|||-ansi|cp850|Köln-Süd Weißwein Ø 4 °C|DOS Western read with -ansi thr
 o855|1251|oemcodepage=855|-ansi|cp855|Склад Київ|the profile's OEM code page
 TABLE
 
-# -oem translates the report into the DOS pair: with 1251 the text drawn is code page 866.
+# The same Cyrillic report through cairo's PDF (the other drawing engine).
 cp plain.ini profile.ini
+cp w1251.txt cairo.txt
+PELLMARK_CODEPAGE=1251 PELLMARK_PDF_ENGINE=cairo render_run -interactive=none cairo.txt
+assert_eq "Счёт № 42 — Иванов И.И." "$(pdftotext -enc UTF-8 -raw out/cairo.pdf - | sed '/^\f*$/d')" \
+    "Cyrillic through cairo: the text, read back as Unicode"
+
+# -oem translates the report into the DOS pair: with 1251 the text drawn is code page 866.
 printf '%s\n' "Счёт" | iconv -f UTF-8 -t CP1251 >oem.txt
 PELLMARK_CODEPAGE=1251 render_run -interactive=none -oem oem.txt
 assert_contains "$(calls TextOutA:text)" "TextOutA text=\u0091\u00e7\u00f1\u00e2" \
