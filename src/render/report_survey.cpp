@@ -140,6 +140,54 @@ bool ReadReport(PrintJob *job, Measure *m, int copy) {
     return true;
 }
 
+// Where the system lets a file be opened again through its descriptor (Linux's /proc), the
+// private copy loses its name at once: a run that is killed leaves nothing behind. Otherwise
+// it keeps its name until EndSurvey. Sets survey->again to the name to open it by.
+void HideCopy(int fd, ReportSurvey *survey) {
+    snprintf(survey->again, sizeof survey->again, "%s", survey->temp_name);
+#ifndef _WIN32
+    char path[64];
+    snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    if (access(path, R_OK) != 0 || unlink(survey->temp_name) != 0) return;
+    snprintf(survey->again, sizeof survey->again, "%s", path);
+    survey->temp_name[0] = 0;
+#else
+    (void)fd;
+#endif
+}
+
+// Closes the report and opens it again from its start by survey->again. False (logged) when
+// it cannot be opened.
+bool OpenAgain(PrintJob *job, const ReportSurvey *survey) {
+    _lclose(job->report_file);
+    job->report_file = _lopen(survey->again, OF_READ);
+    if (job->report_file != HFILE_ERROR) return true;
+    DebugPrintf("lopen(%s) failed because of error %d\n", survey->again, (int)GetLastError());
+    return false;
+}
+
+// Reads the report (into `copy` when that is not -1), settles an auto format, measures it
+// in its format and leaves it open again at its start.
+bool MeasureAndReopen(PrintJob *job, BYTE format, ReportSurvey *survey, int copy) {
+    static Measure m;  // 6 KB of buffers: not on the stack
+    memset(&m, 0, sizeof m);
+    // Auto is settled by the whole report; the widest line is then measured in that format
+    // on a second reading, so auto reads the report's bytes through the plain text stage
+    // first only to sniff them.
+    FormatStageStart(&m.stage, format == FORMAT_AUTO ? FORMAT_TEXT : format);
+    if (!ReadReport(job, &m, copy) || !OpenAgain(job, survey)) return false;
+    survey->format = format == FORMAT_AUTO ? SniffedFormat(&m.sniffer) : format;
+    if (format == FORMAT_AUTO && survey->format != FORMAT_TEXT) {
+        memset(&m, 0, sizeof m);
+        FormatStageStart(&m.stage, survey->format);
+        if (!ReadReport(job, &m, -1) || !OpenAgain(job, survey)) return false;
+    }
+    survey->widest = m.widest;
+    survey->widest_cpi100 = m.stage.widest_cpi100;
+    survey->lpi100 = m.stage.lpi100;
+    return true;
+}
+
 }  // namespace
 
 int PrintedWidth(const char *text) {
@@ -150,49 +198,21 @@ int PrintedWidth(const char *text) {
 
 bool SurveyReport(PrintJob *job, BYTE format, ReportSurvey *survey) {
     memset(survey, 0, sizeof *survey);
-    static Measure m;  // 6 KB of buffers: not on the stack
-    memset(&m, 0, sizeof m);
-    // Auto is settled by the whole report; the widest line is then measured in that format
-    // on the second reading, so auto reads the report's bytes through the plain text stage
-    // first only to sniff them.
-    FormatStageStart(&m.stage, format == FORMAT_AUTO ? FORMAT_TEXT : format);
-    bool regular = IsRegularFile(job->report_name);
     int copy = -1;
-    if (!regular) {
+    if (IsRegularFile(job->report_name)) {
+        snprintf(survey->again, sizeof survey->again, "%s", job->report_name);
+    } else {
         copy = CreatePrivateFile(survey->temp_name, sizeof survey->temp_name);
         if (copy < 0) {
             DebugPrintf("No temporary file to read %s twice\n", job->report_name);
             return false;
         }
+        HideCopy(copy, survey);
     }
-    bool read = ReadReport(job, &m, copy);
+    bool done = MeasureAndReopen(job, format, survey, copy);
+    // The copy's own descriptor goes once the report is open again by its own.
     if (copy >= 0) CloseFd(copy);
-    if (!read) return false;
-    _lclose(job->report_file);
-    const char *again = regular ? job->report_name : survey->temp_name;
-    job->report_file = _lopen(again, OF_READ);
-    if (job->report_file == HFILE_ERROR) {
-        DebugPrintf("lopen(%s) failed because of error %d\n", again, (int)GetLastError());
-        return false;
-    }
-    survey->format = format == FORMAT_AUTO ? SniffedFormat(&m.sniffer) : format;
-    if (format == FORMAT_AUTO && survey->format != FORMAT_TEXT) {
-        // Measure again in the format found, from the copy that is now open: the file
-        // position goes back to the start by opening it once more.
-        memset(&m, 0, sizeof m);
-        FormatStageStart(&m.stage, survey->format);
-        if (!ReadReport(job, &m, -1)) return false;
-        _lclose(job->report_file);
-        job->report_file = _lopen(again, OF_READ);
-        if (job->report_file == HFILE_ERROR) {
-            DebugPrintf("lopen(%s) failed because of error %d\n", again, (int)GetLastError());
-            return false;
-        }
-    }
-    survey->widest = m.widest;
-    survey->widest_cpi100 = m.stage.widest_cpi100;
-    survey->lpi100 = m.stage.lpi100;
-    return true;
+    return done;
 }
 
 void EndSurvey(ReportSurvey *survey) {

@@ -1,7 +1,8 @@
 // A look at the whole report before it prints: its widest line and, for a report written for
 // a printer language, its format, pitch and line spacing. The report is read to its end and
 // then opened again from its start; one that cannot be read twice (a pipe) is read into a
-// private temporary copy, which is printed instead.
+// private temporary copy, which is printed instead. On Linux the copy has no name while it
+// is read: it goes with the process, however the process ends.
 #pragma once
 
 #include "job/print_job.h"
@@ -14,6 +15,7 @@ struct ReportSurvey {
     int widest_cpi100;  // the highest pitch the report prints at (hundredths of cpi); 0: none
     int lpi100;         // the line spacing the report asks for; 0: none
     char temp_name[SURVEY_TEMP_NAME_SIZE];  // the private copy to delete; empty when none
+    char again[SURVEY_TEMP_NAME_SIZE];      // the name the report is opened again by
 };
 
 // Reads job->report_file to its end, the lines taken as the line reader takes them and

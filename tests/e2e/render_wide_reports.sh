@@ -85,6 +85,21 @@ assert_contains "$(text_of out/pipe.pdf | head -n 1)" "PAGE       1" "pipe: ever
 assert_eq "$(text_of fit.pdf)" "$(text_of out/pipe.pdf)" "pipe: the same text as the file printed"
 assert_files_in tmp "" "pipe: no private copy left"
 
+# A run ended by a signal while it copies a pipe leaves no copy behind: the copy has no name
+# even while it is being written.
+mkfifo slow
+(printf 'first line\n'; exec sleep 60) >slow &
+writer=$!
+TMPDIR=$E2E_TMP/tmp "$PELLMARK" -interactive=none -pitch=fit slow </dev/null >/dev/null 2>&1 &
+run=$!
+sleep 1
+assert_files_in tmp "" "pipe being copied: the copy has no name"
+kill -TERM "$run"
+wait "$run" || true
+kill "$writer" 2>/dev/null || true
+wait "$writer" 2>/dev/null || true
+assert_files_in tmp "" "pipe: a run ended while it copied leaves nothing"
+
 # ---- Reports for a printer language ---------------------------------------------------------
 # A PCL 5 statement: reset, 16.67 cpi, 8 lines per inch, bold and underlined headings,
 # perforation skip, a font download and transparent data that must not print, 132-column
