@@ -14,6 +14,7 @@ enum OptionCode {
     OPT_CONFIG = 0,
     OPT_DISPOSITION = 2,
     OPT_COPIES = 3,
+    OPT_FORMAT = 5,
     OPT_PRINTER_ID = 11,
     OPT_PRINTER_CTL = 12,
     OPT_FORM_ID = 14,
@@ -131,6 +132,9 @@ static void ApplyValueOption(PrintJob *job, int code, char *value) {
             break;
         case OPT_COPIES:
             job->copies = ReadOptionInteger(value);
+            break;
+        case OPT_FORMAT:
+            job->format_text = EqualIgnoringAsciiCase(value, "text");
             break;
         case OPT_PRINTER_ID:
             CopyOptionText(job->printer_id, PRINTER_ID_SIZE, value);

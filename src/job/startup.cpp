@@ -20,6 +20,10 @@ const int HELP_DIALOG_ID = 101;
 
 // The run's one job while the argument loop runs, for IsJobConfigFile.
 static const PrintJob *running_job = nullptr;
+// The argument before the current one, while the argument loop runs.
+static const char *previous_argument = nullptr;
+
+const char *PreviousArgument() { return previous_argument; }
 
 // Records the instance and the platform, shows the option help when there is no argument
 // (before the sort, so it lists the options in stored order), sorts the option table and
@@ -71,6 +75,7 @@ void ProcessArguments(char **arguments, int count) {
     running_job = &job;
     for (int i = 1; i < count; i++) {
         char *argument = arguments[i];
+        previous_argument = i > 1 ? arguments[i - 1] : nullptr;
         if (IsOptionArgument(argument)) {
             ParseOption(&job, argument + 1);
             continue;
@@ -81,6 +86,7 @@ void ProcessArguments(char **arguments, int count) {
         DisposeReport(&job);
     }
     running_job = nullptr;
+    previous_argument = nullptr;
 }
 
 // True when `path` is the configuration file the job names, also when spelled differently or
