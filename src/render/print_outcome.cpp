@@ -13,6 +13,8 @@
 namespace {
 
 const int CAUSE_SIZE = 512;  // with its terminator; a longer cause is cut
+const int NAME_SIZE = 1024;  // a report's name as shown; a longer one is cut
+const int PLACE_SIZE = 4400;  // a document's place as shown
 const int PROFILE_VALUE_SIZE = 16;
 
 // The system's text for `error` without its line end, or "error N" when it has none.
@@ -44,6 +46,40 @@ bool IsPrinterName(const char *name) {
     return true;
 }
 
+// Copies `text` into `out` (cut to size - 1) with the bytes a terminal would act on shown
+// as \xNN: control bytes, DEL, and the C1 controls as UTF-8 writes them (C2 80..C2 9F).
+// A report's name comes from the host and may hold anything; other bytes, UTF-8 letters
+// among them, stay as they are.
+void ShowText(const char *text, char *out, size_t size) {
+    size_t used = 0;
+    for (const unsigned char *p = (const unsigned char *)text; *p; ++p) {
+        bool c1 = p[0] == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F;
+        char piece[16];
+        if (c1) {
+            snprintf(piece, sizeof piece, "\\xC2\\x%02X", p[1]);
+            ++p;
+        } else if (*p < 0x20 || *p == 0x7F) {
+            snprintf(piece, sizeof piece, "\\x%02X", *p);
+        } else {
+            piece[0] = (char)*p;
+            piece[1] = 0;
+        }
+        size_t n = strlen(piece);
+        if (used + n >= size) break;
+        memcpy(out + used, piece, n);
+        used += n;
+    }
+    out[used] = 0;
+}
+
+// The report's name and the cause, each shown safely, as the report's one line.
+void NotPrinted(const PrintJob *job, const char *cause) {
+    char name[NAME_SIZE], shown[CAUSE_SIZE];
+    ShowText(job->report_name, name, sizeof name);
+    ShowText(cause, shown, sizeof shown);
+    OutcomeNotPrinted(name, shown);
+}
+
 }  // namespace
 
 void SayOpenFailed(const PrintJob *job, DWORD error) {
@@ -52,7 +88,7 @@ void SayOpenFailed(const PrintJob *job, DWORD error) {
         char text[CAUSE_SIZE - 32];
         SystemText(error, text, sizeof text);
         snprintf(cause, sizeof cause, "not printed: %s", text);
-        OutcomeNotPrinted(job->report_name, cause);
+        NotPrinted(job, cause);
         return;
     }
     char hint[CAUSE_SIZE - 32];
@@ -65,25 +101,28 @@ void SayOpenFailed(const PrintJob *job, DWORD error) {
         snprintf(cause, sizeof cause, "no such report (%s)", hint);
     else
         snprintf(cause, sizeof cause, "no such report");
-    OutcomeNotPrinted(job->report_name, cause);
+    NotPrinted(job, cause);
 }
 
 void SayNotPrinted(const PrintJob *job, const char *why) {
     char cause[CAUSE_SIZE];
     snprintf(cause, sizeof cause, "not printed: %s", why);
-    OutcomeNotPrinted(job->report_name, cause);
+    NotPrinted(job, cause);
 }
 
 void SayCancelled(const PrintJob *job) {
-    OutcomeNotPrinted(job->report_name, "cancelled: nothing of it was printed");
+    NotPrinted(job, "cancelled: nothing of it was printed");
 }
 
 void SayPrinted(const PrintJob *job, int pages, const char *where) {
+    char name[NAME_SIZE], place[PLACE_SIZE];
+    ShowText(job->report_name, name, sizeof name);
+    ShowText(where, place, sizeof place);
     if (!QuietProfile()) {
-        OutcomePrinted(job->report_name, pages, where);
+        OutcomePrinted(name, pages, place);
         return;
     }
-    DebugPrintf("%s: %d page%s to %s\n", job->report_name, pages, pages == 1 ? "" : "s", where);
+    DebugPrintf("%s: %d page%s to %s\n", name, pages, pages == 1 ? "" : "s", place);
 }
 
 bool QuietProfile() {
