@@ -12,8 +12,8 @@
 
 namespace {
 
-const int CAUSE_SIZE = 512;  // with its terminator; a longer cause is cut
-const int NAME_SIZE = 1024;  // a report's name as shown; a longer one is cut
+const int CAUSE_SIZE = 512;   // with its terminator; a longer cause is cut
+const int NAME_SIZE = 1024;   // a report's name as shown; a longer one is cut
 const int PLACE_SIZE = 4400;  // a document's place as shown
 const int PROFILE_VALUE_SIZE = 16;
 
@@ -110,9 +110,15 @@ void SayNotPrinted(const PrintJob *job, const char *why) {
     NotPrinted(job, cause);
 }
 
-void SayCancelled(const PrintJob *job) {
-    NotPrinted(job, "cancelled: nothing of it was printed");
+void SayPrinterMissing(const PrintJob *job) {
+    char cause[CAUSE_SIZE];
+    snprintf(cause, sizeof cause,
+             "not printed: printer %s cannot be opened; no later report is printed either",
+             job->printer_id[0] ? job->printer_id : "(none)");
+    NotPrinted(job, cause);
 }
+
+void SayCancelled(const PrintJob *job) { NotPrinted(job, "cancelled: nothing of it was printed"); }
 
 void SayPrinted(const PrintJob *job, int pages, const char *where) {
     char name[NAME_SIZE], place[PLACE_SIZE];

@@ -10,6 +10,9 @@
 void SayOpenFailed(const PrintJob *job, DWORD error);
 // The report is not printed, and why: "r.txt: not printed: WHY".
 void SayNotPrinted(const PrintJob *job, const char *why);
+// The job's printer cannot be found or opened, which ends the run: the report is not
+// printed, and neither is any named after it.
+void SayPrinterMissing(const PrintJob *job);
 // The user cancelled the report: nothing of it is printed.
 void SayCancelled(const PrintJob *job);
 // The report was printed whole: "r.txt: 3 pages to /home/u/r.pdf". Not said on stderr when

@@ -115,6 +115,15 @@ assert_contains "$E2E_STDERR" "c.txt: not printed: StartDoc returned -1" "failed
 assert_eq 1 "$(grep -c '^c.txt' <<<"$E2E_STDERR")" "failed StartDoc: one line for the report"
 assert_file c.txt "failed StartDoc: SCRATCH keeps the report"
 
+# A printer that cannot be opened ends the run: the report's line says so, and that the
+# reports after it are not printed.
+rm -f next.pdf
+e2e_run -printer_id=Nowhere c.txt next.txt
+assert_contains "$E2E_STDERR" \
+    "c.txt: not printed: printer Nowhere cannot be opened; no later report is printed either" \
+    "missing printer: the report's line"
+assert_no_file next.pdf "missing printer: the run ends"
+
 # --- a CUPS queue: the queue and the scheduler's job ----------------------------------------
 unset CUPS_SERVER
 if cupsd_start; then
