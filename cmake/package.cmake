@@ -1,6 +1,8 @@
 # Installing and packaging on Linux: `cmake --install` puts the program, its manual page and
-# its documentation under the prefix, and CPack's DEB generator makes a Debian package of the
-# same files. The version is the project's; the manual page and the package both show it.
+# its documentation under the prefix, and CPack's DEB generator makes Debian packages of the
+# same files: `pellmark` (the program, terminal dialogs, manual page; no toolkit) and
+# `pellmark-desktop` (the GTK module, which the program opens when it is installed and a
+# display is there). The version is the project's; the manual page and the packages show it.
 include(GNUInstallDirs)
 
 set(PELLMARK_MAINTAINER "Pellmark maintainers <maintainers@pellmark.example.org>"
@@ -39,34 +41,50 @@ add_custom_command(
   VERBATIM)
 add_custom_target(pellmark_changelog ALL DEPENDS ${PELLMARK_DOC_DIR}/changelog.gz)
 
-install(TARGETS pellmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS pellmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 # The desktop module goes where the program looks for it once installed (PELLMARK_MODULE_DIR).
 install(TARGETS pellmark_desktop LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/pellmark
-  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-# A stripped install (--strip, and the package) also drops the compiler's notes, as Debian's
-# own packaging does.
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ COMPONENT desktop)
+# A stripped install (--strip, and the packages) also drops the compiler's notes, as Debian's
+# own packaging does; each part strips its own file.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pellmark\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()" COMPONENT program)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pellmark/pellmark-desktop.so\"
       COMMAND_ERROR_IS_FATAL ANY)
-  endif()")
-install(FILES ${PELLMARK_MAN_DIR}/pellmark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()" COMPONENT desktop)
+install(FILES ${PELLMARK_MAN_DIR}/pellmark.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT program)
 install(FILES README.md docs/copyright ${PELLMARK_DOC_DIR}/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES docs/examples/win.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+install(FILES docs/examples/win.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        COMPONENT program)
+# Every Debian package carries its own copyright and changelog.
+install(FILES docs/copyright ${PELLMARK_DOC_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/pellmark-desktop COMPONENT desktop)
 
 # The Debian package: pellmark_<version>_<arch>.deb, its library dependencies found by
 # dpkg-shlibdeps. The fonts are looked up through fontconfig at run time, so the package
 # names the face it prints the printer's own font with.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pellmark)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program desktop)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME pellmark)
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_NAME pellmark-desktop)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${PELLMARK_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "print plain-text business reports on any printer")
+# Each package's description is whole here, its first line the synopsis: CPack would put
+# one package summary before both.
 # The long description: lines of at most 79 characters once the control file indents them.
-string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_DEBIAN_PROGRAM_DESCRIPTION
+    "print plain-text business reports on any printer\n"
     "Pellmark prints plain-text reports handed to it by a host application,\n"
     "each at once, on a fixed grid of lines and columns. It turns typewriter\n"
     "overstrike into bold and underlined text, breaks pages at form feeds, and\n"
@@ -77,13 +95,21 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "printers named in its profile (PDF, PostScript or raw, into a folder, a\n"
     "file or a command), writing PDF directly with the fonts embedded as\n"
     "subsets.")
+string(CONCAT CPACK_DEBIAN_DESKTOP_DESCRIPTION
+    "desktop dialogs for Pellmark\n"
+    "Pellmark prints plain-text reports handed to it by a host application.\n"
+    "This package holds its desktop module: with it installed and a display\n"
+    "there, the option help, progress dialog, message boxes and print dialog\n"
+    "are GTK windows instead of lines on the terminal.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PELLMARK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS "fonts-liberation2")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SUGGESTS "cups, pellmark-desktop")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_DEPENDS "pellmark (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_DESKTOP_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "job/option_syntax.h"
 #include "job/options.h"
 #include "printer/paper_tables.h"
 
@@ -51,69 +52,24 @@ void PutPaperName(FILE *out, const char *name, bool last) {
     fputs(last ? ".\n" : ",\n", out);
 }
 
-// How each option is written on the page: the word that stands for its value, or none for
-// a flag, whose value plays no part. The help texts come from the table; only these words
-// are the page's own, and an option of the table missing here stops the build.
-struct OptionSyntax {
-    const char *name;
-    const char *value;  // nullptr: a flag
-};
-
-const OptionSyntax option_syntax[] = {
-    {"banner", nullptr},
-    {"config", "file"},
-    {"copies", "n"},
-    {"date", "date"},
-    {"disposition", "scratch|save"},
-    {"format", "format"},
-    {"form_ctl", "options"},
-    {"form_id", "form"},
-    {"form_name", "name"},
-    {"mode", "mode"},
-    {"notify", nullptr},
-    {"priority", "n"},
-    {"printer_ctl", "options"},
-    {"printer_id", "printer"},
-    {"printer_name", "name"},
-    {"user", "name"},
-    {"log", "file"},
-    {"orientation", "portrait|landscape"},
-    {"collate", nullptr},
-    {"pitch", "points"},
-    {"font", "face"},
-    {"ruler", nullptr},
-    {"width", "length"},
-    {"length", "length"},
-    {"interactive", nullptr},
-    {"source", "source"},
-    {"oem", nullptr},
-    {"ansi", nullptr},
-    {"raw", nullptr},
-};
-
-const OptionSyntax *FindSyntax(const char *name) {
-    for (const OptionSyntax &syntax : option_syntax)
-        if (strcmp(syntax.name, name) == 0) return &syntax;
-    return nullptr;
-}
-
 // One entry: the option as it is written, then its help text. -interactive alone shows the
 // print dialog and takes =none as its one value. Returns 0 when the option has no syntax.
 int PutOption(FILE *out, const OptionEntry *row) {
     char name[sizeof row->name + 1];
     snprintf(name, sizeof name, "%.*s", (int)sizeof row->name, row->name);
-    const OptionSyntax *syntax = FindSyntax(name);
-    if (!syntax) {
+    // The value words are the option help's own (job/option_syntax.cpp).
+    const char *value = OptionValueWord(name);
+    if (!value) {
         fprintf(stderr, "pellmark_manual: option %s has no value word on the page\n", name);
         return 0;
     }
     fputs(".TP\n", out);
     if (strcmp(name, "interactive") == 0)
         fputs(".BR \\-interactive [ =none ]\n", out);
-    else if (!syntax->value)
+    else if (!value[0])
         fprintf(out, ".B \\-%s\n", name);
     else
-        fprintf(out, ".BI \\-%s= %s\n", name, syntax->value);
+        fprintf(out, ".BI \\-%s= %s\n", name, value);
     PutRoffText(out, row->description ? row->description : "", true);
     fputs("\n", out);
     return 1;

@@ -135,8 +135,10 @@ void ApplyPitchOption(PrintJob *job, const char *value) {
 }
 
 // text, pcl, escp or auto (any case); any other value leaves the format as it was, as the
-// option did before it had an action.
+// option did before it had an action. An explicit `text` also lets a file that is no text
+// report print as text all the same.
 void ApplyFormatOption(PrintJob *job, const char *value) {
+    job->format_text = EqualIgnoringAsciiCase(value, "text");
     static const struct {
         const char *name;
         BYTE format;

@@ -38,6 +38,7 @@ struct PrintJob {
     HDC printer_dc;  // not null only while a report prints
     BYTE raw;
     BYTE no_windows;
+    BYTE format_text;  // -format=text: a file that is not a report prints as text all the same
     // Not a setting: whether the last report was printed to its end (the document ended, the
     // user did not cancel, every byte was read and the file did not change meanwhile). The
     // disposition deletes only a printed report.

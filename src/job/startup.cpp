@@ -10,6 +10,7 @@
 
 #include "diag/debug_log.h"
 #include "job/help_dialog.h"
+#include "job/option_usage.h"
 #include "job/options.h"
 #include "job/profile_defaults.h"
 #include "render/page_composer.h"
@@ -21,11 +22,16 @@ const int HELP_DIALOG_ID = 101;
 
 // The run's one job while the argument loop runs, for IsJobConfigFile.
 static const PrintJob *running_job = nullptr;
+// The argument before the current one, while the argument loop runs.
+static const char *previous_argument = nullptr;
+
+const char *PreviousArgument() { return previous_argument; }
 
 // Records the instance and the platform, shows the option help when there is no argument
 // (before the sort, so it lists the options in stored order), sorts the option table and
 // walks the arguments. The command line is read from the argument vector. Always 0: the
-// exit status tells the caller nothing about printing.
+// exit status tells the caller nothing about printing (only a `--help` whose usage could not
+// be written ends with 1).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     app_instance = instance;
     if (getenv("ORVO_DBG_PELLMARK")) DebugBreak();
@@ -34,6 +40,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     platform_id = version.dwPlatformId;
+    // `--help` selects no option (an option is one dash and a name): it only shows the usage.
+    if (IsHelpRequest(__argc, __argv)) return PrintOptionUsage(stdout);
     if (__argc == 1)
         DialogBoxParamA(app_instance, MAKEINTRESOURCEA(HELP_DIALOG_ID), nullptr, HelpDlgProc, 0);
     SortOptionTable();
@@ -73,6 +81,7 @@ void ProcessArguments(char **arguments, int count) {
     running_job = &job;
     for (int i = 1; i < count; i++) {
         char *argument = arguments[i];
+        previous_argument = i > 1 ? arguments[i - 1] : nullptr;
         if (IsOptionArgument(argument)) {
             ParseOption(&job, argument + 1);
             continue;
@@ -83,6 +92,7 @@ void ProcessArguments(char **arguments, int count) {
         DisposeReport(&job);
     }
     running_job = nullptr;
+    previous_argument = nullptr;
 }
 
 // True when `path` is the configuration file the job names, also when spelled differently or

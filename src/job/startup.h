@@ -11,6 +11,9 @@ extern DWORD platform_id;  // dwPlatformId of GetVersionExA: 0 is Win32s
 bool IsOptionArgument(const char *argument);
 // Walks the argument vector (`count` elements, the first the program itself).
 void ProcessArguments(char **arguments, int count);
+// The command-line argument before the report being printed now; null for the first
+// argument or outside the argument loop. A missing report's hint reads lp habits from it.
+const char *PreviousArgument();
 // Applies the disposition to the report just printed.
 void DisposeReport(PrintJob *job);
 // True when `path` names the configuration file of the running job (the same file, also

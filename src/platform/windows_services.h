@@ -20,3 +20,9 @@
 #else
 #include "posix/win32_api.h"
 #endif
+
+// Pellmark's own printer escape, answered by its POSIX layer once a document was completed:
+// the input is the output buffer's size as a 32-bit integer, the output the place where the
+// document went ("/home/u/r.pdf", "office (job 42)"), and the result its length, or 0 when
+// there is none to tell. Ask QUERYESCSUPPORT first: printers that do not know it say 0.
+const int PELLMARK_DOCUMENT_PLACE = 0x7E50;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "render/print_outcome.h"
 
 // The driver module's entry that reads and writes its device mode (the Win32s interface).
 typedef UINT(CALLBACK *ExtDeviceModeProc)(HWND, HMODULE, LPDEVMODEA, LPSTR, LPSTR, LPDEVMODEA,
@@ -72,13 +73,15 @@ static void LoadDriver(PrinterSetup *setup) {
 }
 
 void OpenDriverPrinter(PrintJob *job, PrinterSetup *setup, const char *caption) {
-    (void)job;
     setup->entry[0] = 0;
     // A printer_id of commas only names no printer: there is no key to look up, so it is
     // refused like a printer without an entry.
     if (setup->printer[0])
         GetProfileStringA("devices", setup->printer, "", setup->entry, sizeof setup->entry);
-    if (!setup->entry[0]) RefuseUnknownPrinter(setup->printer, caption);
+    if (!setup->entry[0]) {
+        SayPrinterMissing(job);
+        RefuseUnknownPrinter(setup->printer, caption);
+    }
     SplitDevicesEntry(setup);
     DebugPrintf("Running under Win32s - printer = %s, driver = %s, port = %s\n", setup->printer,
                 setup->driver, setup->port);
@@ -117,7 +120,10 @@ void OpenSpoolerPrinter(PrintJob *job, PrinterSetup *setup, const char *caption)
         int answer = MessageBoxA(nullptr, text ? text : "", caption, MB_RETRYCANCEL);
         if (text) LocalFree(text);
         // Only Retry tries again: a box that failed (0) must not loop for ever.
-        if (answer != IDRETRY) exit(0);
+        if (answer != IDRETRY) {
+            SayPrinterMissing(job);
+            exit(0);
+        }
     }
 }
 

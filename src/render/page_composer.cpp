@@ -13,7 +13,9 @@
 #include "render/abort_dialog.h"
 #include "render/line_reader.h"
 #include "render/overstrike.h"
+#include "render/print_outcome.h"
 #include "render/report_format.h"
+#include "render/report_kind.h"
 #include "render/report_stamp.h"
 #include "render/report_survey.h"
 #include "render/run_output.h"
@@ -40,6 +42,8 @@ struct Composer {
     int page_number;     // last page started, from 1
     bool page_open;
     bool abandoned;            // the user cancelled and the document was given up after a page
+    char failure[80];          // the printing call that failed and its result; "" when none
+    int job_id;                // what StartDoc returned
     long turns_at_page_start;  // abort_turns when the open page was started
     // The report as printed: its format, what the look before printing found, and the lines
     // that did not fit the page's columns.
@@ -58,16 +62,29 @@ struct Composer {
     char status_text[STATUS_TEXT_SIZE];
 };
 
-const char REFUSAL_CAPTION[] = "Pellmark";
-const int REFUSAL_TEXT_SIZE = 512;  // with its terminator; a longer report name is cut
+const int PLACE_SIZE = 4200;  // a path up to the system's limit, or a queue and its job
 
-// Tells the log and the user (a message box, which on a terminal is a line on stderr) that
-// the report is not printed, and why.
+// Tells the log and the user (the report's outcome line, on stderr) that the report is not
+// printed, and why. The report itself is left as it is.
 void RefuseReport(PrintJob *job, const char *why) {
     DebugPrintf("Not printing %s: %s\n", job->report_name, why);
-    char text[REFUSAL_TEXT_SIZE];
-    snprintf(text, sizeof text, "Not printing %s: %s", job->report_name, why);
-    MessageBoxA(nullptr, text, REFUSAL_CAPTION, MB_OK | MB_ICONERROR);
+    SayNotPrinted(job, why);
+}
+
+// A file that is no report (a PDF, an image, a program) is refused rather than printed as
+// pages of binary garbage, unless -raw sends its bytes to the printer or -format=text asks
+// for it as text all the same.
+bool RefuseNonText(PrintJob *job) {
+    if (job->raw || job->format_text) return false;
+    const char *kind = ReportKindOfFile(job->report_name);
+    if (!kind) return false;
+    char why[160];
+    snprintf(why, sizeof why,
+             "it is %s, not a text report (-raw sends it to the printer as it is, "
+             "-format=text prints it as text)",
+             kind);
+    RefuseReport(job, why);
+    return true;
 }
 
 // Opens the report for reading. False (and one log line with the system's error code) when
@@ -86,6 +103,8 @@ bool OpenReport(PrintJob *job) {
     DebugPrintf("lopen(%s) failed because of error %d\n", job->report_name, (int)error);
     if (error == ERROR_SHARING_VIOLATION)
         RefuseReport(job, "the file is in use (the call trace, or another program's file)");
+    else
+        SayOpenFailed(job, error);
     return false;
 }
 
@@ -253,15 +272,24 @@ void LogSpoolReason(const char *call, DWORD error) {
     if (text) LocalFree(text);
 }
 
+// Hands a printing call's result to the check, which tells the user about a failure, and
+// remembers the first failure for the report's outcome line. True when the call failed.
+bool SpoolFailed(Composer *c, const char *call, int result) {
+    if (result < 0 && !c->failure[0])
+        snprintf(c->failure, sizeof c->failure, "%s returned %d", call, result);
+    return CheckSpoolResult(call, result);
+}
+
 // Starts the spooler document, named as the report was spelled on the command line. False
 // when the spooler refused (the check has told the user, the log tells why).
-bool StartDocument(PrintJob *job) {
+bool StartDocument(Composer *c) {
     DOCINFOA info = {};
     info.cbSize = sizeof info;
-    info.lpszDocName = job->report_name;
-    int result = StartDocA(job->printer_dc, &info);
+    info.lpszDocName = c->job->report_name;
+    int result = StartDocA(c->job->printer_dc, &info);
+    c->job_id = result;
     if (result < 0) LogSpoolReason("StartDoc", GetLastError());
-    return !CheckSpoolResult("StartDoc", result);
+    return !SpoolFailed(c, "StartDoc", result);
 }
 
 // Opens the next page: counts it, shows "<report> (page n)" in the dialog and the log, and
@@ -273,7 +301,7 @@ bool OpenPage(Composer *c) {
     if (progress_dialog) SetDlgItemTextA(status_dialog, STATUS_CONTROL_ID, c->status_text);
     DebugPrintf("Printing %s\n", c->status_text);
     c->turns_at_page_start = abort_turns;
-    if (CheckSpoolResult("StartPage", StartPage(c->job->printer_dc))) {
+    if (SpoolFailed(c, "StartPage", StartPage(c->job->printer_dc))) {
         DebugPrintf("StartPage failed - exiting\n");
         return false;
     }
@@ -296,7 +324,7 @@ void PageDone(Composer *c) {
 bool ClosePage(Composer *c, const char *failure) {
     c->line_number = 0;
     c->page_open = false;
-    if (!CheckSpoolResult("EndPage", EndPage(c->job->printer_dc))) {
+    if (!SpoolFailed(c, "EndPage", EndPage(c->job->printer_dc))) {
         PageDone(c);
         return true;
     }
@@ -373,7 +401,8 @@ bool FinishDocument(Composer *c) {
     if (result < 0) LogSpoolReason("EndDoc", GetLastError());
     // EndDoc documents success as a result above 0; 0 is no failure to report, but the
     // report is not known to be printed either.
-    return !CheckSpoolResult("EndDoc", result) && result > 0;
+    if (result == 0 && !c->failure[0]) snprintf(c->failure, sizeof c->failure, "EndDoc returned 0");
+    return !SpoolFailed(c, "EndDoc", result) && result > 0;
 }
 
 // Gives back what the file took, whatever led here: the dialog, the device context (which
@@ -444,13 +473,20 @@ void SayRemarks(Composer *c) {
 // ended by EndDoc; the caller cleans up in every case.
 bool PrintOpenReport(Composer *c) {
     PrintJob *job = c->job;
-    if (!SetupPrinter(job) || !job->printer_dc) return false;
+    if (!SetupPrinter(job)) {
+        snprintf(c->failure, sizeof c->failure, "the print dialog was cancelled");
+        return false;
+    }
+    if (!job->printer_dc) {
+        snprintf(c->failure, sizeof c->failure, "the printer could not be opened");
+        return false;
+    }
     CheckPassthrough(job);
     if (!SurveyIfNeeded(c)) return false;
     FormatStageStart(&c->stage, c->format);
     MakeFontsAndGrid(c);
     ShowProgress(job);
-    if (!StartDocument(job)) return false;
+    if (!StartDocument(c)) return false;
     c->line_number = 0;
     c->page_number = 0;
     c->page_open = false;
@@ -458,22 +494,63 @@ bool PrintOpenReport(Composer *c) {
     return FinishDocument(c);
 }
 
+// Where the ended document went, from the printer when it can tell (a file's path, a queue
+// and its job); else the printer's name and the spooler's job id. Asked before the device
+// context is deleted.
+void DocumentPlace(const Composer *c, int job_id, char *place, int size) {
+    HDC dc = c->job->printer_dc;
+    int escape = PELLMARK_DOCUMENT_PLACE;
+    int32_t room = size;
+    if (Escape(dc, QUERYESCSUPPORT, sizeof escape, (LPCSTR)&escape, nullptr) > 0 &&
+        Escape(dc, PELLMARK_DOCUMENT_PLACE, sizeof room, (LPCSTR)&room, place) > 0)
+        return;
+    snprintf(place, size, "%s (job %d)", c->job->printer_id[0] ? c->job->printer_id : "the printer",
+             job_id);
+}
+
+// Says what became of a report that was opened: cancelled, failed, or printed and where.
+// A report printed but not whole (a read failed, it changed meanwhile) is left to the
+// disposition's line: the log already says why.
+void SayOutcome(const Composer *c, bool ended, bool whole, const char *place) {
+    if (user_abort || c->abandoned) {
+        SayCancelled(c->job);
+    } else if (!ended) {
+        SayNotPrinted(c->job, c->failure[0] ? c->failure : "printing failed");
+    } else if (whole) {
+        SayPrinted(c->job, c->page_number, place);
+    } else if (!c->job->scratch) {
+        char why[PLACE_SIZE + 80];
+        snprintf(why, sizeof why, "only in part, to %s: it was not read whole", place);
+        SayNotPrinted(c->job, why);
+    }
+}
+
 }  // namespace
 
 // Prints the report named by job->report_name. Every outcome is told by the debug log, a
-// message box or the printer set-up. The report counts as printed only when its document
-// was ended, the user did not cancel and the whole report went into it; the disposition
-// keeps any other report.
+// message box or the printer set-up, and in one line by the report's outcome. The report
+// counts as printed only when its document was ended, the user did not cancel and the whole
+// report went into it; the disposition keeps any other report. A file that is no text report
+// is refused before any printer is chosen.
 void PrintReport(PrintJob *job) {
     job->printed = 0;
     job->read_failed = 0;
+    OutcomeBegin(job->report_name);
     if (!OpenReport(job)) return;
+    if (RefuseNonText(job)) {
+        _lclose(job->report_file);
+        return;
+    }
     ReportStamp opened = TakeReportStamp(job->report_name);
     Composer composer = {};
     composer.job = job;
     bool ended = PrintOpenReport(&composer);
+    char place[PLACE_SIZE] = "";
+    if (ended) DocumentPlace(&composer, composer.job_id, place, sizeof place);
     CleanUp(job);
     EndSurvey(&composer.survey);
     SayRemarks(&composer);
-    job->printed = (ended && user_abort == 0 && ReportPrintedWhole(job, opened)) ? 1 : 0;
+    bool whole = ended && user_abort == 0 && ReportPrintedWhole(job, opened);
+    job->printed = whole ? 1 : 0;
+    SayOutcome(&composer, ended, whole, place);
 }

@@ -73,13 +73,18 @@ else
     assert_files_in out "" "unreadable: nothing printed"
 fi
 
-# Reports that are not text print all the same: every byte is a character, a NUL ends the
-# printed part of its line.
+# A program is refused as no text report; asked to print it as text, it prints all the
+# same: every byte is a character, a NUL ends the printed part of its line.
 rm -f out/* log.txt
 run_bounded -interactive=none -printer_id=Testpdf -log=log.txt binary.dat nul.txt
 assert_eq 0 "$E2E_STATUS" "binary and NUL: exit status"
-assert_files_in out "binary.pdf nul.pdf" "binary and NUL: both printed"
-assert_file_contains log.txt "Printing binary.dat (page 1)" "binary: log"
+assert_files_in out "nul.pdf" "binary refused, NUL printed"
+assert_file_contains log.txt "Not printing binary.dat: it is an ELF program" "binary: log"
+rm -f out/* log.txt
+run_bounded -interactive=none -printer_id=Testpdf -log=log.txt -format=text binary.dat nul.txt
+assert_eq 0 "$E2E_STATUS" "binary and NUL as text: exit status"
+assert_files_in out "binary.pdf nul.pdf" "binary and NUL as text: both printed"
+assert_file_contains log.txt "Printing binary.dat (page 1)" "binary as text: log"
 assert_eq "ab||xyz" "$(pdftotext -layout out/nul.pdf - | sed 's/ *$//' | head -n 3 | tr '\n' '|' |
     sed 's/|$//')" "NUL: text before each NUL prints, the rest of its line does not"
 

@@ -196,7 +196,7 @@ while IFS='|' read -r env options note; do
     set -e
     assert_eq 0 "$status" "$note: exit status (124: the run did not end)"
     assert_file r.txt "$note: kept"
-    assert_contains "$(cat err.txt)" "Not printing r.txt: " "$note: stderr says why"
+    assert_contains "$(cat err.txt)" "r.txt: not printed: " "$note: stderr says why"
     assert_no_file next.txt "$note: the next report still prints"
 done <<'ROWS'
 PELLMARK_DEBUG=r.txt||PELLMARK_DEBUG names the report
@@ -213,9 +213,9 @@ new_case
 name=$'t\e[2J\xc2\x9b\x07\xc3\xa9.txt'
 printf 'x\n' >"$name"
 PELLMARK_TRACE="$name" e2e_run -interactive=none -printer_id=PDF "$name"
-assert_not_contains "$E2E_STDERR" $'\e' "message box: no raw escape"
-assert_contains "$E2E_STDERR" 'Not printing t\x1B[2J\xC2\x9B\x07'$'\xc3\xa9''.txt' \
-    "message box: controls escaped, UTF-8 letters kept"
+assert_not_contains "$E2E_STDERR" $'\e' "refusal line: no raw escape"
+assert_contains "$E2E_STDERR" 't\x1B[2J\xC2\x9B\x07'$'\xc3\xa9''.txt: not printed' \
+    "refusal line: controls escaped, UTF-8 letters kept"
 # A note on a refused profile entry quotes the profile's contents.
 new_case
 printf '[devices]\nBad\033[2J=pdf,out/,dpi=0\n' >bad.ini

@@ -42,7 +42,7 @@ assert_file unreadable "kept: unreadable report"
 assert_file failed.txt "kept: report whose printing failed"
 assert_file k.cfg "kept: configuration file"
 assert_file_contains kept.log \
-    $'lopen(unreadable) failed because of error 5\nKeeping unreadable: it was not printed\n' \
+    $'lopen(unreadable) failed because of error 5\nunreadable: not printed: Access is denied.\nKeeping unreadable: it was not printed\n' \
     "kept: log line for the unreadable report"
 assert_file_contains kept.log $'Keeping missing.txt: it was not printed\n' "kept: missing report"
 assert_file_contains kept.log $'Keeping failed.txt: it was not printed\n' "kept: failed report"

@@ -36,7 +36,8 @@ job_id() { calls StartDocA:ret | sed 's/.*ret=//'; }
 cp "$PELLMARK_SOURCE_DIR/samples/invoice.txt" invoice.txt
 limited_run -interactive=none -printer_id=Office -disposition=scratch invoice.txt
 assert_eq 0 "$E2E_STATUS" "PDF queue: exit status"
-assert_eq "" "$(cat stderr.txt)" "PDF queue: no message"
+assert_eq "invoice.txt: 1 page to Office (job $(job_id))" "$(cat stderr.txt)" \
+    "PDF queue: only the line that says where it went"
 assert_no_file invoice.txt "PDF queue: printed, so SCRATCH deleted it"
 job=$(cupsd_wait_capture Office "$(job_id)") || job=/missing
 assert_eq 1 "$(pdfinfo "$job" 2>&1 | awk '/^Pages:/{print $2}')" "PDF queue: one page arrives"

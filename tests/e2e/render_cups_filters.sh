@@ -121,7 +121,8 @@ ROWS
 limited_run -printer_id=textonly
 file=$(printed textonly)
 assert_eq 0 "$E2E_STATUS" "text-only: exit status"
-assert_eq "" "$(cat stderr.txt)" "text-only: no message"
+assert_eq "report.txt: 1 page to textonly (job $(job_id))" "$(cat stderr.txt)" \
+    "text-only: only the line that says where it went"
 text=$(tr -d '\r\f' <"$file" | sed 's/^ *//' | grep -v '^$' || true)
 assert_eq "$(printf 'Hello world\nsecond line')" "$text" "text-only: the report's lines"
 bare_lf() { python3 -c 'import sys; d = open(sys.argv[1], "rb").read()

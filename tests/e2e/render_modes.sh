@@ -10,7 +10,8 @@ cd "$E2E_TMP"
 render_profile
 
 # -raw on the PDF printer: asked once, refused, printed as text; the next file is text too
-# without asking again; a later -raw on the line printer passes bytes through.
+# without asking again; a later -raw on the line printer passes bytes through. (The escape
+# that asks where a finished document went, 0x7E50, is left out here.)
 printf 'first\n' >a.txt
 printf 'second\n' >b.txt
 printf 'third\n' >c.txt
@@ -18,7 +19,8 @@ render_run -interactive=none -raw a.txt b.txt -printer_id=LP -raw c.txt
 assert_eq 1 "$(grep -c '^PASSTHROUGH not supported, ignoring -raw flag$' log.txt)" \
     "no PASSTHROUGH: logged once"
 assert_eq "Escape escape=8 count=4 in=13000000 ret=0;TextOutA text=first;TextOutA text=second;Escape escape=8 count=4 in=13000000 ret=1;Escape escape=19 count=8 in=060074686972640a ret=6" \
-    "$(calls Escape:escape,count,in,ret TextOutA:text | tr '\n' ';' | sed 's/;$//')" \
+    "$(calls Escape:escape,count,in,ret TextOutA:text | grep -v 'in=507e0000\|escape=32336' |
+        tr '\n' ';' | sed 's/;$//')" \
     "no PASSTHROUGH: text for this and the next file; a later -raw passes through"
 assert_files_in out "a.pdf b.pdf lp.prn" "outputs"
 assert_file_eq out/lp.prn $'third\n\f' "raw line printer output"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package, proven: build-deb is configured as a package is built (hardening flags,
-# prefix /usr), the package is made with CPack, its control fields and files are checked, it
-# is unpacked into a temporary root, and the unpacked program prints a sample to the built-in
+# The Debian packages, proven: build-deb is configured as a package is built (hardening flags,
+# prefix /usr), the packages `pellmark` (no toolkit) and `pellmark-desktop` (the GTK module)
+# are made with CPack, their control fields, files and dependency closure are checked (a
+# server that installs `pellmark` gets no GTK), they are unpacked into a temporary root, and the unpacked program prints a sample to the built-in
 # PDF printer and, with the example profile, to the profile's printers. The manual page is
 # rendered without warnings and lists exactly the options the program lists; lintian reports
 # no error, and every warning it gives is one the README names. `cmake --install` into a
@@ -34,7 +35,7 @@ launcher=()
 command -v ccache >/dev/null &&
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 log=$work/build.log
-rm -f "$build"/pellmark_*.deb
+rm -f "$build"/pellmark_*.deb "$build"/pellmark-desktop_*.deb
 if ! { cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLMARK_TESTS=OFF \
         -DPELLMARK_HARDENING=ON -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" &&
         cmake --build "$build" -j"$jobs" && (cd "$build" && cpack -G DEB); } >"$log" 2>&1; then
@@ -45,7 +46,10 @@ fi
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 deb=$build/pellmark_${version}_${arch}.deb
-if [ -f "$deb" ]; then pass "package ${deb##*/}"; else fail "no ${deb##*/}: $(ls "$build"/*.deb 2>&1)"; exit 1; fi
+desktop_deb=$build/pellmark-desktop_${version}_${arch}.deb
+for d in "$deb" "$desktop_deb"; do
+    if [ -f "$d" ]; then pass "package ${d##*/}"; else fail "no ${d##*/}: $(ls "$build"/*.deb 2>&1)"; exit 1; fi
+done
 
 section "control fields"
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -62,11 +66,37 @@ fi
 # dpkg-shlibdeps names the libraries the program links, with their versions; the font the
 # printer's own face is drawn with is named by hand.
 depends=$(field Depends)
-# GTK comes in through the desktop module, which dpkg-shlibdeps reads as well.
-for dep in "libc6 (>=" "libcairo2 (>=" "libcups2 (>=" "libfontconfig1 (>=" libpaper1 fonts-liberation2 \
-    "libgtk-3-0 (>="; do
+for dep in "libc6 (>=" "libcairo2 (>=" "libcups2 (>=" "libfontconfig1 (>=" libpaper1 fonts-liberation2; do
     expect_contains "Depends names $dep" "$depends" "$dep"
 done
+expect_eq "pellmark depends on no GTK, GDK or pango" "" "$(grep -Eo 'lib(gtk|gdk|pango)[^ ,]*' <<<"$depends")"
+# The desktop module's package: GTK, found by dpkg-shlibdeps, and the program of the same version.
+desktop_field() { dpkg-deb -f "$desktop_deb" "$1"; }
+expect_eq "desktop: Package" pellmark-desktop "$(desktop_field Package)"
+expect_eq "desktop: Version" "$version" "$(desktop_field Version)"
+for dep in "pellmark (= $version)" "libgtk-3-0 (>="; do
+    expect_contains "desktop: Depends names $dep" "$(desktop_field Depends)" "$dep"
+done
+expect_eq "desktop: short description" "desktop dialogs for Pellmark" \
+    "$(desktop_field Description | head -n 1)"
+# What a Debian 12 server gets with `apt-get install ./pellmark_*.deb`: the closure of the
+# package's dependencies in the archive apt knows. No GTK in it; the desktop package's closure
+# has it (so the check sees GTK where it is).
+closure() {
+    # shellcheck disable=SC2046
+    apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+        --no-replaces --no-enhances $(sed 's/([^)]*)//g; s/|/,/g; s/,/ /g' <<<"$1") 2>/dev/null |
+        grep -v '^ ' | sort -u
+}
+server=$(closure "$depends")
+if [ "$(wc -l <<<"$server")" -lt 10 ]; then
+    fail "dependency closure: apt knows too little to tell ($(wc -l <<<"$server") packages); run apt-get update"
+else
+    expect_eq "installing pellmark pulls no GTK package ($(wc -l <<<"$server") packages)" "" \
+        "$(grep -E '^(libgtk|libgdk|gtk)' <<<"$server" | tr '\n' ' ')"
+    desktop_closure=$(closure "$(desktop_field Depends | sed 's/pellmark (= [^)]*),//')")
+    expect_contains "installing pellmark-desktop pulls GTK" "$desktop_closure" "libgtk-3-0"
+fi
 description=$(field Description)
 expect_eq "short description" "print plain-text business reports on any printer" "$(head -n 1 <<<"$description")"
 long_lines=$(tail -n +2 <<<"$description" | grep -vc '^ \.$')
@@ -75,23 +105,32 @@ if [ "$long_lines" -ge 4 ]; then pass "long description ($long_lines lines)"; el
 section "files"
 # The installed files, the same from the package and from cmake --install.
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
-files=(bin/pellmark "$libdir/pellmark/pellmark-desktop.so" share/man/man1/pellmark.1.gz share/doc/pellmark/README.md
+files=(bin/pellmark share/man/man1/pellmark.1.gz share/doc/pellmark/README.md
     share/doc/pellmark/copyright share/doc/pellmark/changelog.gz share/doc/pellmark/examples/win.ini)
+desktop_files=("$libdir/pellmark/pellmark-desktop.so" share/doc/pellmark-desktop/copyright
+    share/doc/pellmark-desktop/changelog.gz)
+desktop_listing=$(dpkg-deb -c "$desktop_deb")
+for f in "${desktop_files[@]}"; do
+    if grep -Eq "^[-rwx]{10} root/root .* \./usr/$f$" <<<"$desktop_listing"; then pass "desktop package holds /usr/$f"; else fail "desktop package lacks /usr/$f (root-owned)"; fi
+done
+expect_eq "the desktop module is a plain file" "-rw-r--r--" \
+    "$(awk -v m="./usr/$libdir/pellmark/pellmark-desktop.so" '$6 == m {print $1}' <<<"$desktop_listing")"
+unexpected=$(awk '$1 !~ /^d/ {print $6}' <<<"$desktop_listing" | sed 's#^\./usr/##' | grep -vxF -f <(printf '%s\n' "${desktop_files[@]}"))
+expect_eq "desktop package: no other files" "" "$unexpected"
 listing=$(dpkg-deb -c "$deb")
 for f in "${files[@]}"; do
     if grep -Eq "^[-rwx]{10} root/root .* \./usr/$f$" <<<"$listing"; then pass "package holds /usr/$f"; else fail "package lacks /usr/$f (root-owned)"; fi
 done
 expect_eq "the program is executable" "-rwxr-xr-x" "$(awk '$6 == "./usr/bin/pellmark" {print $1}' <<<"$listing")"
-expect_eq "the desktop module is a plain file" "-rw-r--r--" \
-    "$(awk -v m="./usr/$libdir/pellmark/pellmark-desktop.so" '$6 == m {print $1}' <<<"$listing")"
 unexpected=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing" | sed 's#^\./usr/##' | grep -vxF -f <(printf '%s\n' "${files[@]}"))
 expect_eq "no other files" "" "$unexpected"
 unpacked=$work/root
 dpkg-deb -x "$deb" "$unpacked"
+dpkg-deb -x "$desktop_deb" "$unpacked"
 prefix=$work/prefix
 if cmake --install "$build" --prefix "$prefix" --strip >"$work/install.log" 2>&1; then
     missing=""
-    for f in "${files[@]}"; do [ -f "$prefix/$f" ] || missing+=" $f"; done
+    for f in "${files[@]}" "$libdir/pellmark/pellmark-desktop.so"; do [ -f "$prefix/$f" ] || missing+=" $f"; done
     expect_eq "cmake --install --prefix puts every file in place" "" "$missing"
 else
     fail "cmake --install: $(tail -n 3 "$work/install.log")"
@@ -200,7 +239,7 @@ expect_contains "the page names the installed example profile" "$text" \
 section "lintian"
 # Status 1 means tags at the failing level (the E: lines below); 2 and above, lintian itself
 # failed. It warns on stderr when run as root.
-lintian_out=$(lintian "$deb" 2>"$work/lintian.err")
+lintian_out=$(lintian "$deb" "$desktop_deb" 2>"$work/lintian.err")
 status=$?
 if [ "$status" -gt 1 ]; then
     fail "lintian did not run (status $status): $(grep -v 'root privileges' "$work/lintian.err" | head -n 3)"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/command_forms.h"
 #include "core/handles.h"
 #include "core/process.h"
 #include "core/termination.h"
@@ -15,6 +16,8 @@ int main(int argc, char **argv) {
     signal(SIGXFSZ, SIG_IGN);
     // SIGTERM, SIGHUP and SIGINT cancel an open document before the process ends.
     termination_install();
+    int status;
+    if (command_form(argc, argv, &status)) return status;
     __argc = argc;
     __argv = argv;
     // The command line without the program's name, arguments separated by one space. A line

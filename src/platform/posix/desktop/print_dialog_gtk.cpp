@@ -192,6 +192,20 @@ void preset(GtkPrintUnixDialog *dialog, const PrintChoices *c) {
     g_object_unref(setup);
 }
 
+// GTK's Print button follows the General tab's list alone: with no CUPS scheduler the list
+// holds no printer of the spooler's, so the button would stay off although a printer of
+// Pellmark's own is chosen on its tab. A printer chosen there turns it on.
+void own_printer_chosen(GtkComboBox *combo, gpointer dialog) {
+    if (gtk_combo_box_get_active(combo) > 0)
+        gtk_dialog_set_response_sensitive(GTK_DIALOG(dialog), GTK_RESPONSE_OK, TRUE);
+}
+
+// Once the dialog shows, its Print button is on when the tab starts on a printer of its own
+// (the current printer is one): GTK has set the button from its list by then.
+void dialog_mapped(GtkWidget *, gpointer combo) {
+    own_printer_chosen(GTK_COMBO_BOX(combo), gtk_widget_get_toplevel(GTK_WIDGET(combo)));
+}
+
 }  // namespace
 
 bool print_dialog_gtk_run(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched) {
@@ -206,6 +220,8 @@ bool print_dialog_gtk_run(PrintChoices *choices, PrinterCheck exists, PrinterSwi
     GtkWidget *combo;
     gtk_print_unix_dialog_add_custom_tab(dialog, make_printer_tab(choices->printer, &combo),
                                          gtk_label_new("Pellmark printers"));
+    g_signal_connect(combo, "changed", G_CALLBACK(own_printer_chosen), widget);
+    g_signal_connect_after(widget, "map", G_CALLBACK(dialog_mapped), combo);
     gtk_window_set_modal(GTK_WINDOW(widget), TRUE);
     bool accepted = gtk_dialog_run(GTK_DIALOG(widget)) == GTK_RESPONSE_OK;
     if (accepted) {

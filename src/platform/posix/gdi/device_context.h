@@ -77,6 +77,7 @@ struct DeviceContext {
     DocState doc;
     bool page_open;
     int job_id;
+    bool doc_ended;  // the last document was completed (its place can be told)
     OutputSink sink;
     cairo_surface_t *surface;  // pdf, ps, cups
     cairo_t *cr;
@@ -84,6 +85,11 @@ struct DeviceContext {
     PdfDirect *direct;  // pdf and cups documents written directly
     CopyLog *copies;    // the drawing logged for further copies, when the printer repeats pages
 };
+
+// Where the last completed document went, for the user: the file's absolute path, the
+// queue and its job ("office (job 42)"), or the printer's name for a command. Result: the
+// length written into `out` (cut to size - 1), or 0 when no document was completed.
+int document_place(const DeviceContext *dc, char *out, int size);
 
 // The device context behind a handle, or null.
 DeviceContext *dc_from(HDC dc);

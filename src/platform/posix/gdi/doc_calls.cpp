@@ -95,6 +95,7 @@ int WINAPI StartDocA(HDC hdc, const DOCINFOA *info) {
     dc->page_open = false;
     dc->drawing_calls = 0;
     dc->job_id = 0;
+    dc->doc_ended = false;
     int r = dc->ops->begin_doc(dc, info ? info->lpszDocName : nullptr,
                                info ? info->lpszOutput : nullptr);
     if (r < 0) return (int)trace_end(&t, r);
@@ -165,6 +166,7 @@ int WINAPI EndDoc(HDC hdc) {
     if (!dc) return (int)trace_end(&t, SP_ERROR);
     dc->doc = DOC_NONE;
     int r = dc->ops->end_doc(dc);
+    dc->doc_ended = r >= 0;
     return (int)trace_end(&t, r < 0 ? r : 1);
 }
 

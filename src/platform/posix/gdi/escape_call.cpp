@@ -1,4 +1,4 @@
-// Escape: QUERYESCSUPPORT and PASSTHROUGH.
+// Escape: QUERYESCSUPPORT, PASSTHROUGH and the layer's own PELLMARK_DOCUMENT_PLACE.
 #include <cstdint>
 #include <cstring>
 
@@ -40,13 +40,21 @@ int passthrough(HDC hdc, const char *in) {
     return sent;
 }
 
+// The place of the last completed document into `out`, whose size the input gives.
+int document_place_escape(HDC hdc, int count, const char *in, void *out) {
+    if (!in || count < 4 || !out) return 0;
+    int32_t size;
+    memcpy(&size, in, 4);
+    return document_place(dc_from(hdc), (char *)out, size);
+}
+
 }  // namespace
 
 // QUERYESCSUPPORT: non-zero for QUERYESCSUPPORT itself and, on devices that take raw bytes,
 // PASSTHROUGH. PASSTHROUGH: the input is a 16-bit little-endian count and that many bytes,
 // which reach the output unchanged; result the count or a negative spooler code. Any other
-// escape is not supported (0).
-int WINAPI Escape(HDC hdc, int escape, int count, LPCSTR in, LPVOID) {
+// escape is not supported (0). PELLMARK_DOCUMENT_PLACE: see platform/windows_services.h.
+int WINAPI Escape(HDC hdc, int escape, int count, LPCSTR in, LPVOID out) {
     TraceLine t;
     trace_begin(&t, "Escape");
     trace_int(&t, "escape", escape);
@@ -68,10 +76,13 @@ int WINAPI Escape(HDC hdc, int escape, int count, LPCSTR in, LPVOID) {
     switch (escape) {
         case QUERYESCSUPPORT:
             if (!asked_escape(count, in, &asked)) return (int)trace_end(&t, 0);
-            return (int)trace_end(
-                &t, asked == QUERYESCSUPPORT || (asked == PASSTHROUGH && dc->ops->passthrough));
+            return (int)trace_end(&t, asked == QUERYESCSUPPORT ||
+                                          asked == PELLMARK_DOCUMENT_PLACE ||
+                                          (asked == PASSTHROUGH && dc->ops->passthrough));
         case PASSTHROUGH:
             return (int)trace_end(&t, passthrough(hdc, in));
+        case PELLMARK_DOCUMENT_PLACE:
+            return (int)trace_end(&t, document_place_escape(hdc, count, in, out));
         default:
             return (int)trace_end(&t, 0);
     }

@@ -61,6 +61,7 @@ void reset(OutputSink *sink) {
 // Counts an output for the termination handler before anything of it exists.
 void opening(OutputSink *sink) {
     reset(sink);
+    sink->placed_path[0] = 0;
     termination_output_opened();
 }
 
@@ -302,6 +303,7 @@ int sink_commit(OutputSink *sink) {
                 result = sink_spooler_code(sink->error);
             } else {
                 DebugPrintf("Document written to %s\n", sink->final_path);
+                memcpy(sink->placed_path, sink->final_path, sizeof sink->placed_path);
             }
             break;
         case SINK_PIPE:

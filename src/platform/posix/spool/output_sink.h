@@ -21,11 +21,12 @@ struct OutputSink {
     pid_t child;   // the command of a pipe
     CupsJob *job;  // a CUPS job
     char temp_path[4096];
-    char final_path[4096];  // the target; for a numbered target, the first choice
-    size_t numbered_at;     // where a numbered target's extension begins; SINK_FIXED_NAME else
-    bool waits;             // a pipe or device: writes wait in poll(2), where a signal can end them
-    int error;              // errno of the first failed write, 0 while all went well
-    size_t buffered;        // bytes of `buffer` not yet written (file and pipe)
+    char final_path[4096];   // the target; for a numbered target, the first choice
+    char placed_path[4096];  // where the last completed file document stands; "" else
+    size_t numbered_at;      // where a numbered target's extension begins; SINK_FIXED_NAME else
+    bool waits;       // a pipe or device: writes wait in poll(2), where a signal can end them
+    int error;        // errno of the first failed write, 0 while all went well
+    size_t buffered;  // bytes of `buffer` not yet written (file and pipe)
     unsigned char buffer[SINK_BUFFER_SIZE];
 };
 

@@ -61,6 +61,22 @@ bool beside_program(char *out, size_t size) {
     return written > 0 && (size_t)written < size;
 }
 
+}  // namespace
+
+bool desktop_module_path(char *out, size_t size) {
+    char paths[2][PATH_MAX];
+    int count = beside_program(paths[0], sizeof paths[0]) ? 1 : 0;
+    snprintf(paths[count++], sizeof paths[0], "%s/%s", PELLMARK_MODULE_DIR, DESKTOP_MODULE_FILE);
+    for (int i = 0; i < count; i++) {
+        if (access(paths[i], F_OK) != 0) continue;
+        snprintf(out, size, "%s", paths[i]);
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
 // Opens the desktop module: the one beside the program, else the installed one. The first
 // that exists is the one used; a module that fails to load is not passed over for another.
 // Result: the module's table, or nullptr after a debug-log line saying why.

@@ -20,6 +20,9 @@
 #include "user/dialog_templates.h"
 #include "user/window_table.h"
 
+// The desktop module this run would open (beside the program, else the installed one),
+// without opening it: false when there is none, and the dialogs stay on the terminal.
+bool desktop_module_path(char *out, size_t size);
 // True when this run's dialogs are desktop windows (GTK started). Decided on the first call.
 bool desktop_face_active();
 // Handles the desktop's pending events without waiting; nothing when GTK was never started.
