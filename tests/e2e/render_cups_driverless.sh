@@ -18,7 +18,7 @@ cd "$dir"
 export PELLMARK_PROFILE="$dir/profile.ini"
 unset PELLMARK_FAULTS PELLMARK_DEBUG PELLMARK_TRACE
 cupsd_start || e2e_missing "a private CUPS scheduler (cupsd.sh says why above; package cups-daemon)"
-ippeve_start || e2e_missing "a private D-Bus bus and avahi daemon for ippeveprinter (ippeve.sh says why above)"
+ippeve_start || e2e_missing "what the IPP Everywhere printers need (ippeve.sh names it above)"
 trap 'ippeve_stop; cupsd_stop; rm -rf "$dir"' EXIT
 ippeve_add_printer evepdf pdf || e2e_missing "the IPP Everywhere PDF printer (ippeve.sh says why above)"
 ippeve_add_printer everaster raster ||
