@@ -105,13 +105,15 @@ build() {
 if build build build; then run_ctest build ctest; fi
 if build build-asan build-asan -DPELLMARK_SANITIZE=ON; then run_ctest build-asan ctest-asan; fi
 
-# stage_counts LOG STATUS: prints "PASSED FAILED SKIPPED" for a stage: its own last line
-# "NAME stage: P passed, F failed, S skipped" when it prints one, else its exit status (0 one
-# pass, 77 one skip, anything else one failure). A stage that exits non-zero counts at least
-# one failure, whatever its line says.
+# stage_counts LOG STATUS: prints "PASSED FAILED SKIPPED" for a stage: its own count line
+# "NAME stage: P passed, F failed, S skipped" when it prints one (the last such line, so
+# that what its clean-up prints after it does not hide it), else its exit status (0 one pass,
+# 77 one skip, anything else one failure). A stage that exits non-zero counts at least one
+# failure, whatever its line says.
 stage_counts() {
   local log=$1 status=$2 line p f s
-  line=$(grep -v '^[[:space:]]*$' "$log" | tail -n 1)
+  line=$(grep -E '^[A-Za-z0-9_-]+ stage: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped$' "$log" |
+    tail -n 1)
   if [[ $line =~ ^[A-Za-z0-9_-]+\ stage:\ ([0-9]+)\ passed,\ ([0-9]+)\ failed,\ ([0-9]+)\ skipped$ ]]; then
     p=${BASH_REMATCH[1]} f=${BASH_REMATCH[2]} s=${BASH_REMATCH[3]}
     if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ "$f" -eq 0 ]; then f=1; fi

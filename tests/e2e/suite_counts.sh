@@ -12,8 +12,8 @@ e2e_tmpdir
 cd "$E2E_TMP"
 
 # make_tree CTEST-ROWS STAGE-ROWS: a fresh tree. CTEST-ROWS are NAME:STATUS words (a test
-# that exits STATUS); STAGE-ROWS are NAME:STATUS:LINE entries separated by ";" (a stage that
-# prints LINE, when not empty, and exits STATUS).
+# that exits STATUS); STAGE-ROWS are NAME:STATUS:LINE[^AFTER] entries separated by ";" (a
+# stage that prints LINE and then AFTER, each when not empty, and exits STATUS).
 make_tree() {
     rm -rf tree
     mkdir -p tree/scripts tree/tests/stages
@@ -34,12 +34,14 @@ foreach(row ${rows})
 endforeach()
 CMAKE
     tr ' ' '\n' <<<"$1" >tree/tests.txt
-    local entry name status line
+    local entry name status line after
     IFS=';' read -ra entries <<<"$2"
     for entry in "${entries[@]}"; do
         IFS=: read -r name status line <<<"$entry"
-        printf 'echo "checking %s"\n[ -n "%s" ] && echo "%s"\nexit %s\n' \
-            "$name" "$line" "$line" "$status" >"tree/tests/stages/$name.sh"
+        after=""
+        [[ $line == *^* ]] && after=${line#*^} line=${line%%^*}
+        printf 'echo "checking %s"\necho "%s"\necho "%s"\nexit %s\n' \
+            "$name" "$line" "$after" "$status" >"tree/tests/stages/$name.sh"
     done
 }
 
@@ -72,6 +74,7 @@ a:0 b:77|s1:0:|1|0|6 passed, 0 failed|ctest=1,0,1|PELLMARK_ALLOW_SKIP=1 lets ski
 a:0|s1:77:|0|1|5 passed, 1 failed|s1=0,0,1|a stage exiting 77 is one skip
 a:0|s1:0:s1 stage: 5 passed, 0 failed, 2 skipped;s2:0:|0|1|11 passed, 2 failed|s1=5,0,2 s2=1,0,0|a stage's count line gives its counts
 a:0|s1:0:s1 stage: 5 passed, 0 failed, 2 skipped|1|0|10 passed, 0 failed|s1=5,0,2|a stage's skips allowed
+a:0|s1:0:s1 stage: 3 passed, 0 failed, 0 skipped^stopping the X server|0|0|8 passed, 0 failed|s1=3,0,0|a stage's count line followed by clean-up output
 a:0|s1:1:s1 stage: 5 passed, 0 failed, 0 skipped|0|1|10 passed, 1 failed|s1=5,1,0|a stage exiting 1 fails even when its line says none failed
 a:0|s1:1:|0|1|5 passed, 1 failed|s1=0,1,0|a stage exiting 1 without a count line is one failure
 ROWS
