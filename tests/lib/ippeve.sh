@@ -36,6 +36,11 @@
 #   $IPPEVE_DIR/NAME/log        the printer's own log (-vv)
 # Every function fails (status 1, reason on stderr naming the missing program and its
 # package) when a component is missing or does not come up.
+#
+# Run as a program, `ippeve.sh serve NAME=pdf|raster ... [QUEUE=queue:NAME ...]` starts the
+# printers (and driverless queues on the scheduler CUPS_SERVER names), prints its
+# IPPEVE_DIR= line, an IPPEVE_URI_NAME=URI line per printer and "ready", and stops
+# everything when its standard input closes: a test process that dies takes them with it.
 
 IPPEVE_DIR=""
 IPPEVE_PIDS=()
@@ -234,3 +239,31 @@ ippeve_stop() {
     if [ -n "$IPPEVE_DIR" ] && [ -z "${IPPEVE_KEEP:-}" ]; then rm -rf "$IPPEVE_DIR"; fi
     IPPEVE_DIR=""
 }
+
+# The program form: `ippeve.sh serve NAME=pdf NAME=raster QUEUE=queue:NAME ...`.
+ippeve_serve() {
+    ippeve_start || exit 1
+    local entry names=()
+    for entry in "$@"; do
+        case $entry in
+        *=pdf | *=raster)
+            ippeve_add_printer "${entry%=*}" "${entry#*=}" || exit 1
+            names+=("${entry%=*}")
+            ;;
+        *=queue:*) ippeve_add_queue "${entry%%=*}" "${entry#*=queue:}" || exit 1 ;;
+        *) echo "ippeve.sh: unknown entry $entry" >&2; exit 2 ;;
+        esac
+    done
+    echo "IPPEVE_DIR=$IPPEVE_DIR"
+    local name
+    for name in "${names[@]}"; do echo "IPPEVE_URI_$name=$(ippeve_uri "$name")"; done
+    echo "ready"
+    # Until the test closes our input (or dies).
+    cat >/dev/null
+    exit 0
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = serve ]; then
+    shift
+    ippeve_serve "$@"
+fi
