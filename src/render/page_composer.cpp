@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "diag/disk_files.h"
 #include "diag/spool_check.h"
+#include "job/report_outcome.h"
 #include "job/startup.h"
 #include "printer/printer_setup.h"
 #include "render/abort_dialog.h"
@@ -64,6 +66,13 @@ bool OpenReport(PrintJob *job) {
     if (DebugLogIsFile(job->report_name)) {
         job->report_file = HFILE_ERROR;
         RefuseReport(job, "it is the debug log");
+        return false;
+    }
+    if (NamesDevice(job->report_name)) {
+        job->report_file = HFILE_ERROR;
+        OutcomeNotPrinted(job->report_name,
+                          "it names a device, not a disk file (a file of that name is reached "
+                          "through its \\\\?\\ path)");
         return false;
     }
     job->report_file = _lopen(job->report_name, OF_READ);
@@ -183,15 +192,25 @@ void LogSpoolReason(const char *call, DWORD error) {
     if (text) LocalFree(text);
 }
 
+// Takes a printing call's result. A result of 0 or less is a failure whatever the call
+// (Wine's spooler gives 0 for every failure, never a negative code): the cause, from the
+// thread's last error read before anything else runs, goes to the debug log and the user
+// sees the box. True when the call failed; the caller stops the document there.
+bool SpoolCallFailed(const char *call, int result) {
+    DWORD error = GetLastError();
+    if (result > 0) return false;
+    LogSpoolReason(call, error);
+    CheckSpoolResult(call, result);
+    return true;
+}
+
 // Starts the spooler document, named as the report was spelled on the command line. False
 // when the spooler refused (the check has told the user, the log tells why).
 bool StartDocument(PrintJob *job) {
     DOCINFOA info = {};
     info.cbSize = sizeof info;
     info.lpszDocName = job->report_name;
-    int result = StartDocA(job->printer_dc, &info);
-    if (result < 0) LogSpoolReason("StartDoc", GetLastError());
-    return !CheckSpoolResult("StartDoc", result);
+    return !SpoolCallFailed("StartDoc", StartDocA(job->printer_dc, &info));
 }
 
 // Opens the next page: counts it, shows "<report> (page n)" in the dialog and the log, and
@@ -203,7 +222,7 @@ bool OpenPage(Composer *c) {
     if (progress_dialog) SetDlgItemTextA(status_dialog, STATUS_CONTROL_ID, c->status_text);
     DebugPrintf("Printing %s\n", c->status_text);
     c->turns_at_page_start = abort_turns;
-    if (CheckSpoolResult("StartPage", StartPage(c->job->printer_dc))) {
+    if (SpoolCallFailed("StartPage", StartPage(c->job->printer_dc))) {
         DebugPrintf("StartPage failed - exiting\n");
         return false;
     }
@@ -226,7 +245,7 @@ void PageDone(Composer *c) {
 bool ClosePage(Composer *c, const char *failure) {
     c->line_number = 0;
     c->page_open = false;
-    if (!CheckSpoolResult("EndPage", EndPage(c->job->printer_dc))) {
+    if (!SpoolCallFailed("EndPage", EndPage(c->job->printer_dc))) {
         PageDone(c);
         return true;
     }
@@ -280,11 +299,7 @@ bool FinishDocument(Composer *c) {
         DrawRuler(c->job, c->line_number * c->line_height);
         if (!ClosePage(c, "EndPage (2) failed - exiting\n")) return false;
     }
-    int result = EndDoc(c->job->printer_dc);
-    if (result < 0) LogSpoolReason("EndDoc", GetLastError());
-    // EndDoc documents success as a result above 0; 0 is no failure to report, but the
-    // report is not known to be printed either.
-    return !CheckSpoolResult("EndDoc", result) && result > 0;
+    return !SpoolCallFailed("EndDoc", EndDoc(c->job->printer_dc));
 }
 
 // Gives back what the file took, whatever led here: the dialog, the device context (which
