@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "diag/debug_log.h"
+#include "diag/disk_files.h"
 #include "diag/file_streams.h"
 #include "job/option_values.h"
 #include "job/options.h"
@@ -110,6 +111,10 @@ void ReadConfigFile(PrintJob *job, const char *name) {
                 "%d configuration files read for one argument: %s and later ones "
                 "are not read\n",
                 MAX_CONFIG_FILES_PER_ARGUMENT, name);
+        return;
+    }
+    if (NamesDevice(name)) {
+        SayDeviceRefused("configuration file", name, true);
         return;
     }
     bool not_regular = false;

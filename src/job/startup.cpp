@@ -11,6 +11,7 @@
 #include "diag/debug_log.h"
 #include "job/help_dialog.h"
 #include "job/options.h"
+#include "job/report_outcome.h"
 #include "render/page_composer.h"
 
 HINSTANCE app_instance = nullptr;
@@ -77,6 +78,7 @@ void ProcessArguments(char **arguments, int count) {
         }
         job.report_name = argument;
         job.printed = 0;
+        OutcomeBegin(argument);
         PrintReport(&job);
         DisposeReport(&job);
     }
