@@ -21,6 +21,10 @@ source "$here/printing.sh"
 source "$here/x11.sh"
 source "$here/dialog_copies.sh"
 source "$here/layout.sh"
+source "$here/names.sh"
+source "$here/spooler.sh"
+source "$here/resources.sh"
+source "$here/installer.sh"
 source "$root/tests/lib/cupsd.sh"
 
 work=$(mktemp -d /tmp/pmwin.XXXXXX)
@@ -28,13 +32,16 @@ cleanup() {
     x11_stop
     wine_stop
     cupsd_stop
+    # A spool folder a check mounted over, should the check not have come back.
+    awk -v w="$work/" 'index($2, w) == 1 {print $2}' /proc/mounts | xargs -r -n1 umount -l
     rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 # The whole table for one build under Wine of its architecture: contract tests, printing,
-# layout against the Linux build, dialogs. Every check line names the build.
+# names, layout against the Linux build, the installer, dialogs and spooler failures. Every
+# check line names the build.
 windows_table() {
     local build=$1 missing
     wine_use "$build"
@@ -66,9 +73,13 @@ windows_table() {
     check_log_and_printers
     check_raw
     check_scratch
+    check_device_names
 
     section "$build: one layout on both builds"
     check_layout
+
+    section "$build: the installer under Wine (msiexec)"
+    check_msi_install "$build"
 
     section "$build: dialogs under Xvfb"
     if x11_start; then
@@ -76,6 +87,7 @@ windows_table() {
         check_print_dialog
         check_print_dialog_copies
         check_cancel_dialog
+        check_spool_failures
     else
         fail "Xvfb did not start"
     fi
@@ -87,6 +99,10 @@ build_windows win64 x86_64-w64-mingw32
 build_windows win32 i686-w64-mingw32
 check_exe "$root/build-win64/pellmark.exe" "x86_64 pellmark.exe"
 check_exe "$root/build-win32/pellmark.exe" "i686 pellmark.exe"
+check_resources "$root/build-win64/pellmark.exe" "x86_64 pellmark.exe"
+check_resources "$root/build-win32/pellmark.exe" "i686 pellmark.exe"
+check_msi_package win64
+check_msi_package win32
 
 section "Wine with a private CUPS scheduler"
 # The scheduler first: Wine takes its printers from CUPS when a prefix starts.
