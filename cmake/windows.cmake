@@ -3,7 +3,8 @@
 # import libraries provide everything else.
 enable_language(RC)
 
-set(PELLMARK_WIN32_LIBS gdi32 user32 comdlg32 winspool kernel32)
+# shell32: CommandLineToArgvW, for the wide command line.
+set(PELLMARK_WIN32_LIBS gdi32 user32 comdlg32 winspool kernel32 shell32)
 # One self-contained .exe: no MinGW runtime DLLs (libgcc, libstdc++, winpthread) to ship.
 set(PELLMARK_WIN32_LINK_OPTIONS -static -static-libgcc -static-libstdc++)
 
@@ -122,8 +123,8 @@ set(PELLMARK_MSI ${CMAKE_CURRENT_BINARY_DIR}/pellmark-${PROJECT_VERSION}-${PELLM
 set(PELLMARK_MSI_EXE ${CMAKE_CURRENT_BINARY_DIR}/msi/pellmark.exe)
 if(PELLMARK_WIXL)
   # wixl takes the files to ship by names relative to its working folder.
+  file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/msi)
   add_custom_command(OUTPUT ${PELLMARK_MSI}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/msi
     COMMAND ${CMAKE_STRIP} -o ${PELLMARK_MSI_EXE} $<TARGET_FILE:pellmark>
     COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_BINARY_DIR}/msi/
     COMMAND ${PELLMARK_WIXL} -a ${PELLMARK_MSI_ARCH} -D Version=${PELLMARK_MSI_VERSION}

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "diag/disk_files.h"
+#include "diag/file_names.h"
 #include "diag/file_streams.h"
 
 int log_state = LOG_UNDECIDED;
@@ -84,5 +85,5 @@ bool DebugLogIsFile(const char *path) {
     if (log_state == LOG_UNDECIDED) DecideDebugLog();
     if (log_state != LOG_ON || !log_path[0]) return false;
     std::error_code error;
-    return std::filesystem::equivalent(path, log_path, error);
+    return std::filesystem::equivalent(FileNamePath(path), FileNamePath(log_path), error);
 }

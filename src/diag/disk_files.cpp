@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "diag/file_names.h"
 #include "platform/windows_services.h"
 
 #if defined(_WIN32)
@@ -13,8 +14,10 @@
 // The probe asks for no access at all: the system opens the device without reading or
 // writing it, so a serial port without a peer or a console cannot hold the run.
 bool NamesDevice(const char *path) {
-    HANDLE probe = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::filesystem::path name = FileNamePath(path);
+    HANDLE probe =
+        CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe == INVALID_HANDLE_VALUE) return IsReservedDeviceName(path);
     DWORD type = GetFileType(probe);
     CloseHandle(probe);

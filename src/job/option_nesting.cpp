@@ -8,6 +8,7 @@
 
 #include "diag/debug_log.h"
 #include "diag/disk_files.h"
+#include "diag/file_names.h"
 #include "diag/file_streams.h"
 #include "job/option_values.h"
 #include "job/options.h"
@@ -38,7 +39,9 @@ static bool ConfigFileIsOpen(const char *name) {
     for (int i = 0; i < open_config_count; i++) {
         std::error_code error;
         if (strcmp(open_config_names[i], name) == 0) return true;
-        if (std::filesystem::equivalent(open_config_names[i], name, error)) return true;
+        if (std::filesystem::equivalent(FileNamePath(open_config_names[i]), FileNamePath(name),
+                                        error))
+            return true;
     }
     return false;
 }

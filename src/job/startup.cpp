@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "diag/debug_log.h"
+#include "diag/file_names.h"
 #include "job/help_dialog.h"
 #include "job/options.h"
 #include "job/report_outcome.h"
@@ -24,8 +25,9 @@ static const PrintJob *running_job = nullptr;
 
 // Records the instance and the platform, shows the option help when there is no argument
 // (before the sort, so it lists the options in stored order), sorts the option table and
-// walks the arguments. The command line is read from the argument vector. Always 0: the
-// exit status tells the caller nothing about printing.
+// walks the arguments. The command line is read as the host passed it (CommandLineArguments:
+// on Windows in wide characters, so that any file name arrives whole). Always 0: the exit
+// status tells the caller nothing about printing.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     app_instance = instance;
     if (getenv("ORVO_DBG_PELLMARK")) DebugBreak();
@@ -34,10 +36,12 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     platform_id = version.dwPlatformId;
-    if (__argc == 1)
+    int count = 0;
+    char **arguments = CommandLineArguments(&count);
+    if (count == 1)
         DialogBoxParamA(app_instance, MAKEINTRESOURCEA(HELP_DIALOG_ID), nullptr, HelpDlgProc, 0);
     SortOptionTable();
-    ProcessArguments(__argv, __argc);
+    ProcessArguments(arguments, count);
     return 0;
 }
 
@@ -90,17 +94,19 @@ void ProcessArguments(char **arguments, int count) {
 bool IsJobConfigFile(const char *path) {
     if (!running_job || !running_job->config_name[0]) return false;
     std::error_code error;
-    return std::filesystem::equivalent(path, running_job->config_name, error);
+    return std::filesystem::equivalent(FileNamePath(path), FileNamePath(running_job->config_name),
+                                       error);
 }
 
 // Deletes `name` when it is a regular file or a link (the link itself, not what it points
 // to); a folder, a device or a named pipe is left alone with a log line.
 static void RemoveIfFile(const char *name) {
     std::error_code error;
-    std::filesystem::file_status status = std::filesystem::symlink_status(name, error);
+    std::filesystem::path path = FileNamePath(name);
+    std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     if (error) return;  // gone already: nothing to delete
     if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
-        remove(name);
+        std::filesystem::remove(path, error);
         return;
     }
     DebugPrintf("Keeping %s: not a regular file\n", name);

@@ -7,6 +7,7 @@
 
 #include "diag/debug_log.h"
 #include "diag/disk_files.h"
+#include "diag/file_names.h"
 #include "diag/spool_check.h"
 #include "job/report_outcome.h"
 #include "job/startup.h"
@@ -75,7 +76,7 @@ bool OpenReport(PrintJob *job) {
                           "through its \\\\?\\ path)");
         return false;
     }
-    job->report_file = _lopen(job->report_name, OF_READ);
+    job->report_file = OpenForReading(job->report_name);
     if (job->report_file != HFILE_ERROR) return true;
     DWORD error = GetLastError();
     DebugPrintf("lopen(%s) failed because of error %d\n", job->report_name, (int)error);
@@ -207,10 +208,7 @@ bool SpoolCallFailed(const char *call, int result) {
 // Starts the spooler document, named as the report was spelled on the command line. False
 // when the spooler refused (the check has told the user, the log tells why).
 bool StartDocument(PrintJob *job) {
-    DOCINFOA info = {};
-    info.cbSize = sizeof info;
-    info.lpszDocName = job->report_name;
-    return !SpoolCallFailed("StartDoc", StartDocA(job->printer_dc, &info));
+    return !SpoolCallFailed("StartDoc", StartNamedDoc(job->printer_dc, job->report_name));
 }
 
 // Opens the next page: counts it, shows "<report> (page n)" in the dialog and the log, and
