@@ -74,6 +74,7 @@ windows_table() {
     check_raw
     check_scratch
     check_device_names
+    check_unicode_names
 
     section "$build: one layout on both builds"
     check_layout

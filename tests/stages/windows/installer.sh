@@ -44,8 +44,8 @@ check_msi_package() {
         fail "$build msi: expected a Pellmark folder under $folder, got: $(tr '\n' ' ' <<<"$directories")"
     fi
     expect_eq "$build msi: App Paths entry (HKLM, the program and its folder)" \
-        "2|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\pellmark.exe\\||[#PellmarkExe] 2|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\pellmark.exe\\|Path|[INSTALLDIR]" \
-        "$(sort <<<"$registry" | tr '\n' ' ' | sed 's/ $//')"
+        "2|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\pellmark.exe\\|Path|[INSTALLDIR] 2|SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\pellmark.exe\\||[#PellmarkExe]" \
+        "$(LC_ALL=C sort <<<"$registry" | tr '\n' ' ' | sed 's/ $//')"
     check_shipped_size "$root/build-$build/msi/pellmark.exe" "$build msi"
 }
 
@@ -63,10 +63,12 @@ msi_newer() {
 }
 
 # installed_products: the Pellmark products the prefix's uninstall list holds, as product
-# codes.
+# codes, each followed by a space.
 installed_products() {
-    wineserver -w
-    timeout 60 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+    # In a 64-bit prefix `wine reg` is the 32-bit reg.exe, which sees the 32-bit view.
+    local view=()
+    [ "$WINEARCH" = win64 ] && view=(/reg:64)
+    timeout 60 wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s "${view[@]}" 2>/dev/null |
         tr -d '\r' | awk '/^HKEY/ {key = $0} /DisplayName.*REG_SZ.*Pellmark$/ {sub(/.*\\/, "", key); print key}' |
         sort | tr '\n' ' '
 }
@@ -77,7 +79,7 @@ installed_products() {
 check_msi_install() {
     local build=$1 msi program dir
     msi=$(msi_file "$build")
-    [ -f "$msi" ] || { fail "$build install: no package to install"; return; }
+    [ -f "$msi" ] || { fail "install: no package to install"; return; }
     program="$WINEPREFIX/drive_c/Program Files/Pellmark"
     dir=$runs/installed
     mkdir -p "$dir/jobs"
@@ -85,42 +87,42 @@ check_msi_install() {
     wine_run "$dir" 90 start /wait pellmark -pitch=10 byname.txt
     run_dir=$dir
     print_collect_jobs
-    expect_eq "$build install: before installing, no pellmark to start by name (documents printed)" 0 \
+    expect_eq "install: before installing, no pellmark to start by name (documents printed)" 0 \
         "${#run_jobs[@]}"
 
     wine_run "$work" 180 msiexec /i "$msi" /qn
-    expect_eq "$build install: msiexec /i ${msi##*/} /qn" 0 "$wine_status"
-    expect_eq "$build install: the files under Program Files\\Pellmark" "README.md pellmark.exe " \
+    expect_eq "install: msiexec /i ${msi##*/} /qn" 0 "$wine_status"
+    expect_eq "install: the files under Program Files\\Pellmark" "README.md pellmark.exe " \
         "$(ls "$program" 2>/dev/null | tr '\n' ' ')"
     cmp -s "$program/pellmark.exe" "$root/build-$build/msi/pellmark.exe" &&
-        pass "$build install: the installed program is the built one" ||
-        fail "$build install: the installed pellmark.exe differs from build-$build/msi/pellmark.exe"
+        pass "install: the installed program is the built one" ||
+        fail "install: the installed pellmark.exe differs from build-$build/msi/pellmark.exe"
     local code old_code new_code
     old_code=$(msi_property "$msi" ProductCode)
-    expect_eq "$build install: one Pellmark product installed" "$old_code " "$(installed_products)"
+    expect_eq "install: one Pellmark product installed" "$old_code " "$(installed_products)"
 
     PELLMARK_DEBUG=debug.log wine_run "$dir" 90 start /wait pellmark -pitch=10 byname.txt
     run_dir=$dir
     print_collect_jobs
-    expect_eq "$build install: started by name through App Paths, exit status" 0 "$wine_status"
-    expect_eq "$build install: the report printed by the installed program" "byname.txt " \
+    expect_eq "install: started by name through App Paths, exit status" 0 "$wine_status"
+    expect_eq "install: the report printed by the installed program" "byname.txt " \
         "$(for j in "${run_jobs[@]}"; do printf '%s ' "$(job_arg "$j" title)"; done)"
 
     if ! msi_newer "$build"; then
-        fail "$build upgrade: wixl could not make the newer package: $(tail -n 3 "$work/newer-$build/wixl.log")"
+        fail "upgrade: wixl could not make the newer package: $(tail -n 3 "$work/newer-$build/wixl.log")"
         return
     fi
     new_code=$(msi_property "$work/newer-$build.msi" ProductCode)
     wine_run "$work" 180 msiexec /i "$work/newer-$build.msi" /qn
-    expect_eq "$build upgrade: msiexec /i of a newer package" 0 "$wine_status"
-    expect_eq "$build upgrade: the newer product replaced the older in place" "$new_code " "$(installed_products)"
-    expect_eq "$build upgrade: its files are in place" "newer package" "$(tail -n 1 "$program/README.md" 2>/dev/null)"
+    expect_eq "upgrade: msiexec /i of a newer package" 0 "$wine_status"
+    expect_eq "upgrade: the newer product replaced the older in place" "$new_code " "$(installed_products)"
+    expect_eq "upgrade: its files are in place" "newer package" "$(tail -n 1 "$program/README.md" 2>/dev/null)"
 
     wine_run "$work" 180 msiexec /x "$work/newer-$build.msi" /qn
-    expect_eq "$build remove: msiexec /x /qn" 0 "$wine_status"
-    expect_eq "$build remove: no Pellmark product left" "" "$(installed_products)"
-    expect_eq "$build remove: no Program Files\\Pellmark folder left" no "$([ -e "$program" ] && echo yes || echo no)"
+    expect_eq "remove: msiexec /x /qn" 0 "$wine_status"
+    expect_eq "remove: no Pellmark product left" "" "$(installed_products)"
+    expect_eq "remove: no Program Files\\Pellmark folder left" no "$([ -e "$program" ] && echo yes || echo no)"
     local left
     left=$(grep -il 'pellmark' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" 2>/dev/null | xargs -r grep -i -m3 'pellmark')
-    expect_eq "$build remove: no registry key or value names Pellmark" "" "$left"
+    expect_eq "remove: no registry key or value names Pellmark" "" "$left"
 }

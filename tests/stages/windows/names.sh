@@ -51,3 +51,69 @@ check_device_names() {
     expect_eq "device names: the refused configuration file was not read" 1 \
         "$(job_arg "${run_jobs[0]:-none}" copies)"
 }
+
+# Names a host passes in a Unicode command line (Wine's UTF-8 command line under a UTF-8
+# locale), outside the ANSI code page: reports, a configuration file and the log are opened
+# by their wide names, SCRATCH deletes them by those names, the log writes them as UTF-8 and
+# the document titles show them. A name the ANSI code page holds takes the ANSI road as
+# before.
+check_unicode_names() {
+    local dir=$runs/unicode
+    mkdir -p "$dir"
+    local row name note titled
+    # name | note | title checked at the scheduler (Wine 8 hands CUPS a UTF-8 title longer
+    # than its count of characters plus four bytes cut short or as "Untitled")
+    local table=(
+        "Отчёт.txt|Cyrillic|no"
+        "報告.txt|CJK|yes"
+        "Zoë–Ω.txt|mostly Windows-1252, but Ω is not|yes"
+        "Zoë.txt|all in Windows-1252: the ANSI road|yes"
+    )
+    # The reports' own bytes are plain ASCII: only their names are at stake.
+    local n=0
+    for row in "${table[@]}"; do
+        IFS='|' read -r name note titled <<<"$row"
+        n=$((n + 1))
+        printf 'report number %d\n' "$n" >"$dir/$name"
+    done
+    printf 'report number 5\n' >"$dir/Ωmega.txt"
+    printf -- '-copies=2\n' >"$dir/ßконф.cfg"
+    LC_ALL=C.UTF-8 print_run unicode -pitch=10 -log=журнал.log Отчёт.txt 報告.txt Zoë–Ω.txt Zoë.txt \
+        -config=ßконф.cfg -disposition=scratch Ωmega.txt Нет.txt
+    local log=$dir/журнал.log
+    expect_eq "unicode names: exit status" 0 "$wine_status"
+    expect_eq "unicode names: the log by its wide name" yes "$([ -f "$log" ] && echo yes || echo no)"
+    local job i=0 title text
+    table+=("Ωmega.txt|named after -config and -disposition=scratch|yes")
+    for row in "${table[@]}"; do
+        IFS='|' read -r name note titled <<<"$row"
+        job=${run_jobs[$i]:-}
+        i=$((i + 1))
+        if [ -z "$job" ]; then
+            fail "unicode names: $name ($note): expected a document, got none"
+            continue
+        fi
+        title=$(job_arg "$job" title)
+        if [ "$titled" = no ]; then
+            :
+        elif [ "$title" = "$name" ]; then
+            pass "unicode names: $name ($note): the document's title ($title)"
+        else
+            fail "unicode names: $name ($note): expected the title '$name', got '$title'"
+        fi
+        to_pdf "$job" && text=$(tr -s ' \n\f' ' ' <"$job.txt" | sed 's/^ //;s/ $//')
+        expect_eq "unicode names: $name ($note): its own text printed" "report number $i" "$text"
+        case $name in
+        Zoë.txt) ;;  # in the ANSI code page the log keeps the bytes it always wrote
+        *) expect_grep "unicode names: $name: the log names it in UTF-8" "$log" "^Printing $name \\(page 1\\)" ;;
+        esac
+    done
+    expect_eq "unicode names: documents printed" 5 "${#run_jobs[@]}"
+    expect_eq "unicode names: the configuration file ßконф.cfg was read (copies)" 2 \
+        "$(job_arg "${run_jobs[4]:-none}" copies)"
+    expect_eq "unicode names: SCRATCH deleted Ωmega.txt and ßконф.cfg, kept the others" \
+        "Zoë.txt Zoë–Ω.txt Отчёт.txt 報告.txt " \
+        "$(cd "$dir" && LC_ALL=C ls -- *.txt *.cfg 2>/dev/null | LC_ALL=C sort | tr '\n' ' ')"
+    expect_grep "unicode names: a missing Нет.txt is reported by its name" "$log" \
+        '^lopen\(Нет\.txt\) failed because of error 2'
+}
