@@ -93,17 +93,21 @@ HFILE OpenForReading(const char *name) {
     return file == INVALID_HANDLE_VALUE ? HFILE_ERROR : (HFILE)(INT_PTR)file;
 }
 
-int StartNamedDoc(HDC dc, const char *name) {
+int StartNamedDoc(HDC dc, const char *name, const char *output) {
+    bool to_file = output && output[0];
     if (!NameIsUtf8(name)) {
         DOCINFOA info = {};
         info.cbSize = sizeof info;
         info.lpszDocName = name;
+        info.lpszOutput = to_file ? output : nullptr;
         return StartDocA(dc, &info);
     }
     std::wstring title = WideName(name);
+    std::wstring file = to_file ? WideName(output) : std::wstring();
     DOCINFOW info = {};
     info.cbSize = sizeof info;
     info.lpszDocName = title.c_str();
+    info.lpszOutput = to_file ? file.c_str() : nullptr;
     return StartDocW(dc, &info);
 }
 
@@ -120,10 +124,11 @@ std::filesystem::path FileNamePath(const char *name) { return std::filesystem::p
 
 HFILE OpenForReading(const char *name) { return _lopen(name, OF_READ); }
 
-int StartNamedDoc(HDC dc, const char *name) {
+int StartNamedDoc(HDC dc, const char *name, const char *output) {
     DOCINFOA info = {};
     info.cbSize = sizeof info;
     info.lpszDocName = name;
+    info.lpszOutput = output && output[0] ? output : nullptr;
     return StartDocA(dc, &info);
 }
 

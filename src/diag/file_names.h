@@ -30,5 +30,7 @@ std::filesystem::path FileNamePath(const char *name);
 HFILE OpenForReading(const char *name);
 
 // Starts the document titled `name` on `dc`: StartDocA, or StartDocW with the wide name when
-// it is UTF-8, so that the spooler shows the real name. The call's own result.
-int StartNamedDoc(HDC dc, const char *name);
+// it is UTF-8, so that the spooler shows the real name. `output` names the file the document
+// goes to instead of the printer (lpszOutput); null or empty for the printer. The call's own
+// result.
+int StartNamedDoc(HDC dc, const char *name, const char *output);

@@ -208,7 +208,8 @@ bool SpoolCallFailed(const char *call, int result) {
 // Starts the spooler document, named as the report was spelled on the command line. False
 // when the spooler refused (the check has told the user, the log tells why).
 bool StartDocument(PrintJob *job) {
-    return !SpoolCallFailed("StartDoc", StartNamedDoc(job->printer_dc, job->report_name));
+    return !SpoolCallFailed("StartDoc",
+                            StartNamedDoc(job->printer_dc, job->report_name, job->output_file));
 }
 
 // Opens the next page: counts it, shows "<report> (page n)" in the dialog and the log, and
