@@ -25,6 +25,7 @@ source "$here/names.sh"
 source "$here/spooler.sh"
 source "$here/resources.sh"
 source "$here/installer.sh"
+source "$here/print_to_file.sh"
 source "$root/tests/lib/cupsd.sh"
 
 work=$(mktemp -d /tmp/pmwin.XXXXXX)
@@ -89,6 +90,7 @@ windows_table() {
         check_print_dialog_copies
         check_cancel_dialog
         check_spool_failures
+        check_print_to_file
     else
         fail "Xvfb did not start"
     fi

@@ -27,8 +27,9 @@ check_msi_package() {
     fi
     rm -f "$log"
     pass "$build msi: the msi target made ${msi##*/}"
+    # The summary's platform: x64, or Intel for a 32-bit package.
     local arch=x64 folder=ProgramFiles64Folder
-    [ "$build" = win32 ] && arch=x86 && folder=ProgramFilesFolder
+    [ "$build" = win32 ] && arch=Intel && folder=ProgramFilesFolder
     local files registry directories
     files=$(msiinfo export "$msi" File | tr -d '\r' | awk -F'\t' 'NR > 3 {print $3}' | sort | tr '\n' ' ')
     registry=$(msiinfo export "$msi" Registry | tr -d '\r' | awk -F'\t' 'NR > 3 {print $2 "|" $3 "|" $4 "|" $5}')
