@@ -89,8 +89,12 @@ windows_table() {
         check_print_dialog
         check_print_dialog_copies
         check_cancel_dialog
-        check_spool_failures
-        check_print_to_file
+        if x11_restart; then
+            check_spool_failures
+            check_print_to_file
+        else
+            fail "Xvfb did not start again"
+        fi
     else
         fail "Xvfb did not start"
     fi

@@ -60,46 +60,48 @@ check_device_names() {
 check_unicode_names() {
     local dir=$runs/unicode
     mkdir -p "$dir"
-    local row name note titled
-    # name | note | title checked at the scheduler (Wine 8 hands CUPS a UTF-8 title longer
-    # than its count of characters plus four bytes cut short or as "Untitled")
+    local row name note
+    # name | note
     local table=(
-        "Отчёт.txt|Cyrillic|no"
-        "報告.txt|CJK|yes"
-        "Zoë–Ω.txt|mostly Windows-1252, but Ω is not|yes"
-        "Zoë.txt|all in Windows-1252: the ANSI road|yes"
+        "Отчёт.txt|Cyrillic"
+        "報告.txt|CJK"
+        "Zoë–Ω.txt|mostly Windows-1252, but Ω is not"
+        "Zoë.txt|all in Windows-1252: the ANSI road"
     )
     # The reports' own bytes are plain ASCII: only their names are at stake.
     local n=0
     for row in "${table[@]}"; do
-        IFS='|' read -r name note titled <<<"$row"
+        IFS='|' read -r name note <<<"$row"
         n=$((n + 1))
         printf 'report number %d\n' "$n" >"$dir/$name"
     done
     printf 'report number 5\n' >"$dir/Ωmega.txt"
     printf -- '-copies=2\n' >"$dir/ßконф.cfg"
-    LC_ALL=C.UTF-8 print_run unicode -pitch=10 -log=журнал.log Отчёт.txt 報告.txt Zoë–Ω.txt Zoë.txt \
+    # The spooler's trace shows each document's title as the program handed it over, in wide
+    # characters (Wine 8 passes a title outside the ANSI code page on to CUPS cut short,
+    # overrun or as "Untitled", so the scheduler's copy proves nothing).
+    LC_ALL=C.UTF-8 WINEDEBUG=-all,trace+winspool print_run unicode -pitch=10 -log=журнал.log Отчёт.txt 報告.txt Zoë–Ω.txt Zoë.txt \
         -config=ßконф.cfg -disposition=scratch Ωmega.txt Нет.txt
     local log=$dir/журнал.log
     expect_eq "unicode names: exit status" 0 "$wine_status"
     expect_eq "unicode names: the log by its wide name" yes "$([ -f "$log" ] && echo yes || echo no)"
     local job i=0 title text
-    table+=("Ωmega.txt|named after -config and -disposition=scratch|yes")
+    table+=("Ωmega.txt|named after -config and -disposition=scratch")
     for row in "${table[@]}"; do
-        IFS='|' read -r name note titled <<<"$row"
+        IFS='|' read -r name note <<<"$row"
         job=${run_jobs[$i]:-}
         i=$((i + 1))
         if [ -z "$job" ]; then
             fail "unicode names: $name ($note): expected a document, got none"
             continue
         fi
-        title=$(job_arg "$job" title)
-        if [ "$titled" = no ]; then
-            :
-        elif [ "$title" = "$name" ]; then
-            pass "unicode names: $name ($note): the document's title ($title)"
+        # As Wine's trace writes a wide string: other than ASCII as \xxxx.
+        title=$(python3 -c 'import sys; print("".join(c if ord(c) < 128 else "\\%04x" % ord(c) for c in sys.argv[1]))' "$name")
+        if grep -qF "StartDocPrinterW (" "$run_dir/wine.out" &&
+            grep -F "StartDocPrinterW (" "$run_dir/wine.out" | grep -qF "{L\"$title\","; then
+            pass "unicode names: $name ($note): the document's title, in wide characters (L\"$title\")"
         else
-            fail "unicode names: $name ($note): expected the title '$name', got '$title'"
+            fail "unicode names: $name ($note): expected a document titled L\"$title\", got: $(grep -o 'StartDocPrinterW ([^{]*{L"[^"]*"' "$run_dir/wine.out" | sed 's/.*{//' | sort -u | tr '\n' ' ')"
         fi
         to_pdf "$job" && text=$(tr -s ' \n\f' ' ' <"$job.txt" | sed 's/^ //;s/ $//')
         expect_eq "unicode names: $name ($note): its own text printed" "report number $i" "$text"

@@ -60,6 +60,9 @@ check_spool_failures() {
         local p
         for ((p = 1; p <= 60; p++)); do printf 'page %d\f' "$p"; done >"$dir/long.txt"
         printf 'after the spooler mends\n' >"$dir/next.txt"
+        # Wine's own processes keep the folder they found open: start them afresh on the
+        # broken one.
+        wine_stop
         if ! spool_break "$how"; then
             fail "spool folder $how ($note): could not make it so (mounting a tmpfs needs root; as root a folder cannot be made read-only)"
             continue

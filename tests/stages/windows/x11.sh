@@ -40,6 +40,14 @@ x11_stop() {
     fi
 }
 
+# x11_restart: a fresh X server and fresh Wine processes. A run that ends with keys sent
+# to a window already gone (the progress dialog's Esc) can leave the 32-bit desktop closing
+# every later dialog at once; the checks after it start clean. Status as x11_start's.
+x11_restart() {
+    x11_stop
+    x11_start
+}
+
 # x11_launch DIR ARGS...: starts pellmark.exe with ARGS in DIR in the background (at most
 # 90 s); app_pid is its process.
 x11_launch() {
