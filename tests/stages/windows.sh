@@ -76,6 +76,8 @@ windows_table() {
     check_scratch
     check_device_names
     check_unicode_names
+    # Other areas' checks go here, each from a file of its own under windows/ sourced above:
+    # they run on both builds, in this build's prefix, with $pellmark_exe and print_run.
 
     section "$build: one layout on both builds"
     check_layout
