@@ -14,4 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# This 32-bit build is only built and checked here: 64-bit Wine cannot run its programs.
+# 32-bit Wine (wine32:i386, with libcups2:i386 for its printers) runs its programs;
+# cmake/windows.cmake makes it the tests' emulator.

@@ -16,9 +16,10 @@ add_subdirectory(${PELLMARK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE
 target_compile_options(gtest PRIVATE -Wno-error)
 target_compile_options(gtest_main PRIVATE -Wno-error)
 
-# 64-bit Wine runs the test programs; the 32-bit build's tests are built only.
+# Wine runs the test programs of both builds (the 32-bit ones in a 32-bit prefix, which the
+# Windows stage sets up).
 find_program(PELLMARK_WINE NAMES wine)
-if(PELLMARK_WINE AND CMAKE_SIZEOF_VOID_P EQUAL 8)
+if(PELLMARK_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PELLMARK_WINE})
 endif()
 

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "diag/disk_files.h"
+#include "diag/file_names.h"
 #include "diag/file_streams.h"
 
 int log_state = LOG_UNDECIDED;
@@ -24,12 +26,22 @@ static void KeepLogPath(const char *path) {
     log_path[length] = 0;
 }
 
+// Opens `path` as the log unless it names a device (writing to "COM1" or "CON" may wait for
+// ever); a refused name is said on stderr, as no log is open to say it.
+static FILE *OpenLogFile(const char *path) {
+    if (NamesDevice(path)) {
+        SayDeviceRefused("debug log", path, false);
+        return nullptr;
+    }
+    return OpenOutputFile(path);
+}
+
 // Opens the log at the first message, from PELLMARK_DEBUG. Any failure (unset, empty, the
 // file cannot be created) switches the log off for good, silently: printing must not depend
 // on the log. The environment is read at most once per process.
 static void DecideDebugLog() {
     const char *path = getenv("PELLMARK_DEBUG");
-    FILE *stream = (path && *path) ? OpenOutputFile(path) : nullptr;
+    FILE *stream = (path && *path) ? OpenLogFile(path) : nullptr;
     if (stream) {
         log_file = stream;
         log_state = LOG_ON;
@@ -58,7 +70,7 @@ void DebugPrintf(const char *format, ...) {
 // log stays undecided, an active log stays in use (so no message is ever written to a stream
 // that is not open), a log that is off stays off.
 void OpenDebugLog(const char *path) {
-    FILE *stream = OpenOutputFile(path);
+    FILE *stream = OpenLogFile(path);
     if (!stream) return;
     if (log_file) fclose(log_file);
     log_file = stream;
@@ -73,5 +85,5 @@ bool DebugLogIsFile(const char *path) {
     if (log_state == LOG_UNDECIDED) DecideDebugLog();
     if (log_state != LOG_ON || !log_path[0]) return false;
     std::error_code error;
-    return std::filesystem::equivalent(path, log_path, error);
+    return std::filesystem::equivalent(FileNamePath(path), FileNamePath(log_path), error);
 }

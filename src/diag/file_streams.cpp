@@ -6,15 +6,19 @@
 #include <filesystem>
 #include <system_error>
 
+#include "diag/file_names.h"
+
 // Windows has no named pipes in the file system; devices ("NUL", "COM1") are not regular.
+// Files are opened by their wide names, so that a name in any characters is reached.
 FILE *OpenRegularFile(const char *path, bool *not_regular) {
     std::error_code error;
+    std::filesystem::path name = FileNamePath(path);
     *not_regular =
-        std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error);
-    return *not_regular ? nullptr : fopen(path, "rb");
+        std::filesystem::exists(name, error) && !std::filesystem::is_regular_file(name, error);
+    return *not_regular ? nullptr : _wfopen(name.c_str(), L"rb");
 }
 
-FILE *OpenOutputFile(const char *path) { return fopen(path, "w"); }
+FILE *OpenOutputFile(const char *path) { return _wfopen(FileNamePath(path).c_str(), L"w"); }
 
 #else
 

@@ -1,5 +1,5 @@
-// The check of a printing call's result: a negative result is a spooler error code, and the
-// user is told about it in a message box.
+// The check of a printing call's result: a result of 0 or less is a failure (a negative one is
+// a spooler error code), and the user is told about it in a message box.
 #include "diag/spool_check.h"
 
 #include <cstring>
@@ -21,20 +21,24 @@ const int SPOOL_NAME_SIZE = 21;
 
 // Fills `text` with "<name> returned <result> (<meaning>)."; a code the platform does not
 // define (below -5) is shown as an unknown spooler error rather than read out of the table.
+// A result of 0 says no more than SP_ERROR does (Wine's spooler gives 0 for every failure),
+// so it reads "Unknown general error" too.
 int FormatSpoolMessage(char *text, const char *name, int result) {
     char short_name[SPOOL_NAME_SIZE];
     strncpy(short_name, name, sizeof short_name - 1);
     short_name[sizeof short_name - 1] = 0;
     const char *meaning = "Unknown spooler error";
-    if (result < 0 && result >= -SPOOL_ERROR_COUNT) meaning = spool_error_texts[-result - 1];
+    if (result <= 0 && result >= -SPOOL_ERROR_COUNT)
+        meaning = spool_error_texts[result == 0 ? 0 : -result - 1];
     return wsprintfA(text, "%s returned %i (%s).", short_name, result, meaning);
 }
 
-// Returns false for a result of 0 or more (nothing shown). For a negative result shows a
-// modal error box with the platform's default title and an OK button, waits for it to close
-// and returns true; what to do next is the caller's decision. Not written to the debug log.
+// Returns false for a positive result (nothing shown): the printing calls give a result above
+// 0 when they did their work and 0 or less when they failed. For a failure shows a modal error
+// box with the platform's default title and an OK button, waits for it to close and returns
+// true; what to do next is the caller's decision. Not written to the debug log.
 BOOL CheckSpoolResult(const char *name, int result) {
-    if (result >= 0) return FALSE;
+    if (result > 0) return FALSE;
     char text[SPOOL_MESSAGE_SIZE];
     FormatSpoolMessage(text, name, result);
     MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONERROR);

@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "diag/debug_log.h"
+#include "diag/disk_files.h"
+#include "diag/file_names.h"
 #include "diag/file_streams.h"
 #include "job/option_values.h"
 #include "job/options.h"
@@ -37,7 +39,9 @@ static bool ConfigFileIsOpen(const char *name) {
     for (int i = 0; i < open_config_count; i++) {
         std::error_code error;
         if (strcmp(open_config_names[i], name) == 0) return true;
-        if (std::filesystem::equivalent(open_config_names[i], name, error)) return true;
+        if (std::filesystem::equivalent(FileNamePath(open_config_names[i]), FileNamePath(name),
+                                        error))
+            return true;
     }
     return false;
 }
@@ -110,6 +114,10 @@ void ReadConfigFile(PrintJob *job, const char *name) {
                 "%d configuration files read for one argument: %s and later ones "
                 "are not read\n",
                 MAX_CONFIG_FILES_PER_ARGUMENT, name);
+        return;
+    }
+    if (NamesDevice(name)) {
+        SayDeviceRefused("configuration file", name, true);
         return;
     }
     bool not_regular = false;

@@ -44,6 +44,9 @@ struct PrintJob {
     // disposition deletes only a printed report.
     BYTE printed;
     BYTE read_failed;  // a read of the report failed: what printed is not all of it
+    // Not a setting: the file the print dialog's "Print to file" sends this report's
+    // document to; empty when it goes to the printer.
+    char output_file[260];
 };
 
 // Zeroes the job, then copies = 1 and orientation = portrait.

@@ -9,10 +9,12 @@
 #include <system_error>
 
 #include "diag/debug_log.h"
+#include "diag/file_names.h"
 #include "job/help_dialog.h"
 #include "job/option_usage.h"
 #include "job/options.h"
 #include "job/profile_defaults.h"
+#include "job/report_outcome.h"
 #include "render/page_composer.h"
 
 HINSTANCE app_instance = nullptr;
@@ -29,9 +31,10 @@ const char *PreviousArgument() { return previous_argument; }
 
 // Records the instance and the platform, shows the option help when there is no argument
 // (before the sort, so it lists the options in stored order), sorts the option table and
-// walks the arguments. The command line is read from the argument vector. Always 0: the
-// exit status tells the caller nothing about printing (only a `--help` whose usage could not
-// be written ends with 1).
+// walks the arguments. The command line is read as the host passed it (CommandLineArguments:
+// on Windows in wide characters, so that any file name arrives whole). Always 0: the exit
+// status tells the caller nothing about printing (only a `--help` whose usage could not be
+// written ends with 1).
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     app_instance = instance;
     if (getenv("ORVO_DBG_PELLMARK")) DebugBreak();
@@ -40,12 +43,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
     platform_id = version.dwPlatformId;
+    int count = 0;
+    char **arguments = CommandLineArguments(&count);
     // `--help` selects no option (an option is one dash and a name): it only shows the usage.
-    if (IsHelpRequest(__argc, __argv)) return PrintOptionUsage(stdout);
-    if (__argc == 1)
+    if (IsHelpRequest(count, arguments)) return PrintOptionUsage(stdout);
+    if (count == 1)
         DialogBoxParamA(app_instance, MAKEINTRESOURCEA(HELP_DIALOG_ID), nullptr, HelpDlgProc, 0);
     SortOptionTable();
-    ProcessArguments(__argv, __argc);
+    ProcessArguments(arguments, count);
     return 0;
 }
 
@@ -88,6 +93,7 @@ void ProcessArguments(char **arguments, int count) {
         }
         job.report_name = argument;
         job.printed = 0;
+        OutcomeBegin(argument);
         PrintReport(&job);
         DisposeReport(&job);
     }
@@ -100,17 +106,19 @@ void ProcessArguments(char **arguments, int count) {
 bool IsJobConfigFile(const char *path) {
     if (!running_job || !running_job->config_name[0]) return false;
     std::error_code error;
-    return std::filesystem::equivalent(path, running_job->config_name, error);
+    return std::filesystem::equivalent(FileNamePath(path), FileNamePath(running_job->config_name),
+                                       error);
 }
 
 // Deletes `name` when it is a regular file or a link (the link itself, not what it points
 // to); a folder, a device or a named pipe is left alone with a log line.
 static void RemoveIfFile(const char *name) {
     std::error_code error;
-    std::filesystem::file_status status = std::filesystem::symlink_status(name, error);
+    std::filesystem::path path = FileNamePath(name);
+    std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
     if (error) return;  // gone already: nothing to delete
     if (std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status)) {
-        remove(name);
+        std::filesystem::remove(path, error);
         return;
     }
     DebugPrintf("Keeping %s: not a regular file\n", name);

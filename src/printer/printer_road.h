@@ -21,6 +21,7 @@ struct PrinterSetup {
     HGLOBAL block;      // the device mode's movable memory, or none
     DEVMODEA *devmode;  // the block locked, or null when there is no device mode
     HGLOBAL names;      // DEVNAMES handed back by the print dialog, or none
+    bool to_file;       // the print dialog's "Print to file" was ticked
 };
 
 // Win32s road: finds the printer's "devices" entry and loads its driver module. A printer

@@ -14,6 +14,7 @@
 #include "printer/dev_names.h"
 #include "printer/devmode_edit.h"
 #include "printer/printer_road.h"
+#include "printer/print_to_file.h"
 
 static const char OPEN_CAPTION[] = "Pellmark - Can't Open Printer";
 
@@ -68,6 +69,7 @@ static bool RunPrintDialog(const PrintJob *job, PrinterSetup *setup) {
     setup->block = dialog.hDevMode;
     setup->names = dialog.hDevNames;
     if (!chosen) return false;
+    setup->to_file = PrintToFileChosen(dialog.Flags);
     if (setup->block) setup->devmode = (DEVMODEA *)GlobalLock(setup->block);
     if (setup->devmode) TakeDialogCopies(setup->devmode, dialog.nCopies, dialog.Flags);
     return true;
@@ -112,6 +114,7 @@ BYTE SetupPrinter(PrintJob *job) {
     PrinterSetup setup;
     memset(&setup, 0, sizeof setup);
     setup.win32s = platform_id == VER_PLATFORM_WIN32s;
+    job->output_file[0] = 0;
     UseDefaultPrinter(job);
     setup.printer = CutPrinterName(job);
     if (setup.win32s) {
@@ -132,5 +135,11 @@ BYTE SetupPrinter(PrintJob *job) {
     DebugPrintf("CreateDC returned %d given a DevMode = %x\n", (int)(INT_PTR)job->printer_dc,
                 (unsigned)(UINT_PTR)setup.devmode);
     FreeSetupMemory(&setup);
+    // "Print to file": the user names the file now; Cancel there prints nothing.
+    if (setup.to_file && job->printer_dc && !AskPrintFile(job, job->printer_dc, job->output_file)) {
+        DeleteDC(job->printer_dc);
+        job->printer_dc = nullptr;
+        return 0;
+    }
     return 1;
 }

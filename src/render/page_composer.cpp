@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "diag/disk_files.h"
+#include "diag/file_names.h"
 #include "diag/spool_check.h"
 #include "job/report_outcome.h"
 #include "job/startup.h"
@@ -97,7 +99,14 @@ bool OpenReport(PrintJob *job) {
         RefuseReport(job, "it is the debug log");
         return false;
     }
-    job->report_file = _lopen(job->report_name, OF_READ);
+    if (NamesDevice(job->report_name)) {
+        job->report_file = HFILE_ERROR;
+        OutcomeNotPrinted(job->report_name,
+                          "it names a device, not a disk file (a file of that name is reached "
+                          "through its \\\\?\\ path)");
+        return false;
+    }
+    job->report_file = OpenForReading(job->report_name);
     if (job->report_file != HFILE_ERROR) return true;
     DWORD error = GetLastError();
     DebugPrintf("lopen(%s) failed because of error %d\n", job->report_name, (int)error);
@@ -272,23 +281,26 @@ void LogSpoolReason(const char *call, DWORD error) {
     if (text) LocalFree(text);
 }
 
-// Hands a printing call's result to the check, which tells the user about a failure, and
-// remembers the first failure for the report's outcome line. True when the call failed.
+// Takes a printing call's result. A result of 0 or less is a failure whatever the call
+// (Wine's spooler gives 0 for every failure, never a negative code): the cause, from the
+// thread's last error read before anything else runs, goes to the debug log, the user sees
+// the box, and the first failure is kept for the report's outcome line. True when the call
+// failed; the caller stops the document there.
 bool SpoolFailed(Composer *c, const char *call, int result) {
-    if (result < 0 && !c->failure[0])
-        snprintf(c->failure, sizeof c->failure, "%s returned %d", call, result);
-    return CheckSpoolResult(call, result);
+    DWORD error = GetLastError();
+    if (result > 0) return false;
+    if (!c->failure[0]) snprintf(c->failure, sizeof c->failure, "%s returned %d", call, result);
+    LogSpoolReason(call, error);
+    CheckSpoolResult(call, result);
+    return true;
 }
 
 // Starts the spooler document, named as the report was spelled on the command line. False
 // when the spooler refused (the check has told the user, the log tells why).
 bool StartDocument(Composer *c) {
-    DOCINFOA info = {};
-    info.cbSize = sizeof info;
-    info.lpszDocName = c->job->report_name;
-    int result = StartDocA(c->job->printer_dc, &info);
+    PrintJob *job = c->job;
+    int result = StartNamedDoc(job->printer_dc, job->report_name, job->output_file);
     c->job_id = result;
-    if (result < 0) LogSpoolReason("StartDoc", GetLastError());
     return !SpoolFailed(c, "StartDoc", result);
 }
 
@@ -397,12 +409,7 @@ bool FinishDocument(Composer *c) {
         DrawRuler(c->job, c->line_number * c->line_height);
         if (!ClosePage(c, "EndPage (2) failed - exiting\n")) return false;
     }
-    int result = EndDoc(c->job->printer_dc);
-    if (result < 0) LogSpoolReason("EndDoc", GetLastError());
-    // EndDoc documents success as a result above 0; 0 is no failure to report, but the
-    // report is not known to be printed either.
-    if (result == 0 && !c->failure[0]) snprintf(c->failure, sizeof c->failure, "EndDoc returned 0");
-    return !SpoolFailed(c, "EndDoc", result) && result > 0;
+    return !SpoolFailed(c, "EndDoc", EndDoc(c->job->printer_dc));
 }
 
 // Gives back what the file took, whatever led here: the dialog, the device context (which

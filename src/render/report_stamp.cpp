@@ -3,13 +3,16 @@
 
 #include <system_error>
 
+#include "diag/file_names.h"
+
 ReportStamp TakeReportStamp(const char *name) {
     ReportStamp stamp = {};
     std::error_code error;
-    if (!std::filesystem::is_regular_file(name, error) || error) return stamp;
-    stamp.size = std::filesystem::file_size(name, error);
+    std::filesystem::path path = FileNamePath(name);
+    if (!std::filesystem::is_regular_file(path, error) || error) return stamp;
+    stamp.size = std::filesystem::file_size(path, error);
     if (error) return stamp;
-    stamp.modified = std::filesystem::last_write_time(name, error);
+    stamp.modified = std::filesystem::last_write_time(path, error);
     stamp.known = !error;
     return stamp;
 }

@@ -24,6 +24,8 @@ while IFS='|' read -r knob bytes message logline expected; do
     assert_eq "$logline" "$got_log" "$note: log line"
     assert_eq "$expected" "$(calls StartDocA:ret StartPage:ret EndPage:ret EndDoc:ret DeleteDC \
         _lclose | tr '\n' ';' | sed 's/;$//')" "$note: calls"
+    call=${message%% *}
+    assert_contains "$(cat log.txt)" "$call failed: error " "$note: the log says why $call failed"
     assert_file r.txt "$note: SCRATCH keeps the report"
     assert_contains "$(cat log.txt)" "Keeping r.txt: it was not printed" "$note: says why"
     assert_files_in out "" "$note: no partial output"
@@ -34,6 +36,10 @@ EndPage#1=-5|a\fb\n|EndPage returned -5 (Out of memory).|EndPage failed - exitin
 EndPage#2=-1|a\fb\n|EndPage returned -1 (Unknown general error).|EndPage (2) failed - exiting|StartDocA ret=1;StartPage ret=1;EndPage ret=1;StartPage ret=1;EndPage ret=-1;DeleteDC;_lclose
 EndPage#1=-3|abc\n|EndPage returned -3 (User Abort by Print Manager).|EndPage (2) failed - exiting|StartDocA ret=1;StartPage ret=1;EndPage ret=-3;DeleteDC;_lclose
 EndDoc=-1|abc\n|EndDoc returned -1 (Unknown general error).|-|StartDocA ret=1;StartPage ret=1;EndPage ret=1;EndDoc ret=-1;DeleteDC;_lclose
+StartDocA=0|abc\n|StartDoc returned 0 (Unknown general error).|-|StartDocA ret=0;DeleteDC;_lclose
+StartPage#1=0|abc\n|StartPage returned 0 (Unknown general error).|StartPage failed - exiting|StartDocA ret=1;StartPage ret=0;DeleteDC;_lclose
+EndPage#1=0|a\fb\n|EndPage returned 0 (Unknown general error).|EndPage failed - exiting|StartDocA ret=1;StartPage ret=1;EndPage ret=0;DeleteDC;_lclose
+EndDoc=0|abc\n|EndDoc returned 0 (Unknown general error).|-|StartDocA ret=1;StartPage ret=1;EndPage ret=1;EndDoc ret=0;DeleteDC;_lclose
 ROWS
 
 # A failure gives up that report only: the next one on the command line prints, and with

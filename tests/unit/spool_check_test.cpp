@@ -14,6 +14,7 @@ TEST(SpoolCheck, MessageTextForEveryCode) {
         const char *expected;
     } rows[] = {
         {"StartDoc", -1, "StartDoc returned -1 (Unknown general error)."},
+        {"StartPage", 0, "StartPage returned 0 (Unknown general error)."},
         {"StartPage", -2, "StartPage returned -2 (Abort by application)."},
         {"EndPage", -3, "EndPage returned -3 (User Abort by Print Manager)."},
         {"EndDoc", -4, "EndDoc returned -4 (Out of disk)."},
@@ -34,24 +35,29 @@ TEST(SpoolCheck, MessageTextForEveryCode) {
     }
 }
 
-// Only negative results show a box, as an error box with the default title and OK.
-TEST(SpoolCheck, NegativeResultsShowOneErrorBox) {
+// Only failures (0 or less) show a box, as an error box with the default title and OK.
+TEST(SpoolCheck, FailuresShowOneErrorBoxEach) {
     std::string path = test_dir("spool_check") + "/trace.jsonl";
     set_env("PELLMARK_TRACE", path.c_str());
     trace_reset_for_tests();
     EXPECT_FALSE(CheckSpoolResult("StartDoc", 12)) << "a positive job number";
-    EXPECT_FALSE(CheckSpoolResult("EndDoc", 0)) << "0 is not negative";
+    EXPECT_FALSE(CheckSpoolResult("EndPage", 1));
+    EXPECT_TRUE(CheckSpoolResult("EndDoc", 0)) << "0 is how Wine's spooler fails";
     EXPECT_TRUE(CheckSpoolResult("EndPage", -3));
     trace_reset_for_tests();
     set_env("PELLMARK_TRACE", nullptr);
     std::vector<std::string> lines;
     for (const std::string &line : read_lines(path))
         if (line.find("\"fn\":\"MessageBoxA\"") != std::string::npos) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 1u) << "one message box only, got:\n" << read_file(path);
-    EXPECT_NE(lines[0].find("\"text\":\"EndPage returned -3 (User Abort by Print Manager).\""),
+    ASSERT_EQ(lines.size(), 2u) << "a box per failure only, got:\n" << read_file(path);
+    EXPECT_NE(lines[0].find("\"text\":\"EndDoc returned 0 (Unknown general error).\""),
               std::string::npos)
         << lines[0];
-    EXPECT_NE(lines[0].find("\"caption\":null"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find("\"type\":16"), std::string::npos)
-        << "MB_OK|MB_ICONERROR: " << lines[0];
+    EXPECT_NE(lines[1].find("\"text\":\"EndPage returned -3 (User Abort by Print Manager).\""),
+              std::string::npos)
+        << lines[1];
+    for (const std::string &line : lines) {
+        EXPECT_NE(line.find("\"caption\":null"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"type\":16"), std::string::npos) << "MB_OK|MB_ICONERROR: " << line;
+    }
 }

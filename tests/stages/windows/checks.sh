@@ -4,13 +4,15 @@
 checks_passed=0
 checks_failed=0
 checks_skipped=0
+# Names the build a check ran on ("win32: "), so that a failure says which build failed.
+check_scope=""
 
 # Prints a heading for the checks that follow.
 section() { printf '\n-- %s\n' "$*"; }
 
-pass() { checks_passed=$((checks_passed + 1)); printf '  ok    %s\n' "$*"; }
-fail() { checks_failed=$((checks_failed + 1)); printf '  FAIL  %s\n' "$*"; }
-skip() { checks_skipped=$((checks_skipped + 1)); printf '  skip  %s\n' "$*"; }
+pass() { checks_passed=$((checks_passed + 1)); printf '  ok    %s%s\n' "$check_scope" "$*"; }
+fail() { checks_failed=$((checks_failed + 1)); printf '  FAIL  %s%s\n' "$check_scope" "$*"; }
+skip() { checks_skipped=$((checks_skipped + 1)); printf '  skip  %s%s\n' "$check_scope" "$*"; }
 
 # expect_eq WHAT EXPECTED GOT: passes when the two texts are equal.
 expect_eq() {

@@ -5,7 +5,7 @@
 # check_print_dialog_copies: -interactive, "Number of copies" set to 3 with the keyboard
 # (Alt+C moves to the field), Enter: one document, with 3 copies asked of the spooler.
 check_print_dialog_copies() {
-    local dir=$work/runs/dialog-copies
+    local dir=$runs/dialog-copies
     mkdir -p "$dir/jobs"
     printf 'three copies\n' >"$dir/copies.txt"
     x11_launch "$dir" -interactive -pitch=10 copies.txt

@@ -46,7 +46,7 @@ check_layout() {
         fail "layout: the Linux build of pellmark failed"
         return
     fi
-    local dir=$work/runs/layout
+    local dir=$runs/layout
     mkdir -p "$dir/linux"
     # Wine's A4 page for its PostScript queues: 300 dpi, imageable from 18 pt left and bottom
     # to 19 pt from the right and top edges (its %%BoundingBox 18 18 576 823).
@@ -64,8 +64,8 @@ check_layout() {
         for pitch in 10 8; do
             for orientation in portrait landscape; do
                 name=${report%.txt}-$pitch-$orientation
-                mkdir -p "$work/runs/$name"
-                cp "$dir/$report" "$work/runs/$name/"
+                mkdir -p "$runs/$name"
+                cp "$dir/$report" "$runs/$name/"
                 # shellcheck disable=SC2086
                 print_run "$name" -form_id=A4 -orientation=$orientation -pitch=$pitch $options "$report"
                 local label="layout $report -pitch=$pitch $orientation"
@@ -82,11 +82,11 @@ check_layout() {
                     fail "$label: the Linux build wrote no PDF"
                     continue
                 fi
-                cp "$dir/linux/${report%.txt}.pdf" "$work/runs/$name/linux.pdf"
+                cp "$dir/linux/${report%.txt}.pdf" "$runs/$name/linux.pdf"
                 local compared
                 # shellcheck disable=SC2086
                 if compared=$(timeout 300 python3 "$here/layout_compare.py" $compare_options "$pitch" \
-                    "$work/runs/$name/linux.pdf" "${run_jobs[0]}"); then
+                    "$runs/$name/linux.pdf" "${run_jobs[0]}"); then
                     pass "$label: same layout on both builds ($compared)"
                 else
                     fail "$label: the builds differ:"

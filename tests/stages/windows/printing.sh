@@ -1,14 +1,14 @@
 # End-to-end printing under Wine: pellmark.exe prints into raw CUPS queues whose capture
 # backend keeps Wine's PostScript, which the checks read directly and through ps2pdf,
-# pdftotext and pdffonts. Every run has its own folder under $work/runs with the debug log on.
+# pdftotext and pdffonts. Every run has its own folder under $runs with the debug log on.
 
-# print_run NAME ARGS...: runs pellmark.exe with ARGS in $work/runs/NAME (the caller puts the
+# print_run NAME ARGS...: runs pellmark.exe with ARGS in $runs/NAME (the caller puts the
 # report files there first) and collects the jobs it printed. Sets run_dir, wine_status and
 # run_jobs (the captured documents, in job order, moved to $run_dir/jobs).
 print_run() {
     local name=$1
     shift
-    run_dir=$work/runs/$name
+    run_dir=$runs/$name
     mkdir -p "$run_dir/jobs"
     PELLMARK_DEBUG=debug.log wine_run "$run_dir" 90 "$pellmark_exe" "$@"
     print_collect_jobs
@@ -80,8 +80,8 @@ check_samples() {
             fail "sample $sample ($note): no such file in samples/"
             continue
         fi
-        mkdir -p "$work/runs/sample-$sample"
-        cp "$root/samples/$sample" "$work/runs/sample-$sample/"
+        mkdir -p "$runs/sample-$sample"
+        cp "$root/samples/$sample" "$runs/sample-$sample/"
         # shellcheck disable=SC2086
         print_run "sample-$sample" $options "$sample"
         local label="sample $sample $options"
@@ -127,8 +127,8 @@ check_faces() {
 
 # Bold, underlined and bold underlined runs on one line: their faces and bars.
 check_styles() {
-    mkdir -p "$work/runs/styles"
-    printf 'plain B\bBO\bOL\bLD u\b_n\b_d\b_e\b_r\b_ x\bx\b_y\b_\by\n' >"$work/runs/styles/styles.txt"
+    mkdir -p "$runs/styles"
+    printf 'plain B\bBO\bOL\bLD u\b_n\b_d\b_e\b_r\b_ x\bx\b_y\b_\by\n' >"$runs/styles/styles.txt"
     print_run styles -pitch=10 styles.txt
     expect_run_ok "styles" 1
     [ "${#run_jobs[@]}" -eq 1 ] || return
@@ -145,8 +145,8 @@ check_styles() {
 # -ruler: a ruler at the top of the page and one below the last line, ticks every 10 units,
 # long (20) every 50 from x = 0, short (10) between.
 check_ruler() {
-    mkdir -p "$work/runs/ruler"
-    printf 'one line\n' >"$work/runs/ruler/ruler.txt"
+    mkdir -p "$runs/ruler"
+    printf 'one line\n' >"$runs/ruler/ruler.txt"
     print_run ruler -ruler -pitch=10 ruler.txt
     expect_run_ok "ruler" 1
     [ "${#run_jobs[@]}" -eq 1 ] || return
@@ -168,8 +168,8 @@ check_ruler() {
 
 # Leading form feeds start no page; a form feed after text ends its page.
 check_form_feeds() {
-    mkdir -p "$work/runs/formfeed"
-    printf '\f\fabc\n' >"$work/runs/formfeed/lead.txt"
+    mkdir -p "$runs/formfeed"
+    printf '\f\fabc\n' >"$runs/formfeed/lead.txt"
     print_run formfeed -pitch=10 lead.txt
     expect_run_ok "leading form feeds" 1
     expect_eq "leading form feeds: skipped, one log line each" 2 \
@@ -182,8 +182,8 @@ check_form_feeds() {
 
 # -copies, -orientation=landscape and -form_id reach Wine's device mode and its PostScript.
 check_device_mode() {
-    mkdir -p "$work/runs/devmode"
-    printf 'copies landscape letter\n' >"$work/runs/devmode/dm.txt"
+    mkdir -p "$runs/devmode"
+    printf 'copies landscape letter\n' >"$runs/devmode/dm.txt"
     print_run devmode -copies=2 -orientation=landscape -form_id=Letter -pitch=10 dm.txt
     expect_run_ok "device mode" 1
     [ "${#run_jobs[@]}" -eq 1 ] || return
@@ -203,8 +203,8 @@ check_device_mode() {
 
 # The debug log's lines for the default printer, -printer_id, a missing report, and -raw.
 check_log_and_printers() {
-    mkdir -p "$work/runs/printers"
-    printf 'to the other queue\n' >"$work/runs/printers/other.txt"
+    mkdir -p "$runs/printers"
+    printf 'to the other queue\n' >"$runs/printers/other.txt"
     print_run printers -printer_id=pmother other.txt missing.txt
     expect_run_ok "-printer_id=pmother" 1
     expect_eq "-printer_id=pmother: printed on that queue" "pmother" \
@@ -215,7 +215,7 @@ check_log_and_printers() {
     expect_grep "debug log: page line" "$log" '^Printing other\.txt \(page 1\).?$'
     expect_grep "debug log: end of file" "$log" '^GetLine found CTL_EOF.?$'
     expect_grep "debug log: a missing report" "$log" '^lopen\(missing\.txt\) failed because of error 2.?$'
-    local first=$work/runs/sample-invoice.txt/debug.log
+    local first=$runs/sample-invoice.txt/debug.log
     expect_grep "debug log: the default printer is CUPS's default" "$first" \
         '^NULL printer_id specified, using default of pmraw,wineps\.drv,CUPS:pmraw.?$'
 }
@@ -228,8 +228,8 @@ check_raw() {
         fail "-raw: no samples/$sample"
         return
     fi
-    mkdir -p "$work/runs/raw"
-    cp "$root/samples/$sample" "$work/runs/raw/"
+    mkdir -p "$runs/raw"
+    cp "$root/samples/$sample" "$runs/raw/"
     print_run raw -raw "$sample"
     expect_run_ok "-raw $sample" 1
     [ "${#run_jobs[@]}" -eq 1 ] || return
@@ -246,7 +246,7 @@ check_raw() {
 
 # SCRATCH deletes the printed reports and the configuration file, nothing before the option.
 check_scratch() {
-    local dir=$work/runs/scratch
+    local dir=$runs/scratch
     mkdir -p "$dir"
     printf 'kept\n' >"$dir/keep.txt"
     printf 'gone one\n' >"$dir/gone1.txt"

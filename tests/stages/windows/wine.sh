@@ -1,16 +1,43 @@
-# Wine for the Windows stage: a fresh prefix in the stage's temporary folder, headless (the
-# null graphics driver) unless a test switches to X11 for a screenshot.
+# Wine for the Windows stage: a fresh prefix per build (64- and 32-bit) in the stage's
+# temporary folder, headless (the null graphics driver) unless a test switches to X11 for a
+# dialog.
 
-# wine_start_prefix: creates the prefix under $work and selects the null graphics driver.
-# The private CUPS scheduler must already run: Wine takes its printers from CUPS when the
-# prefix starts. Status 1, with Wine's own words, when the prefix cannot be made.
+# wine_use BUILD: the build the checks from now on run (win64 or win32): its program, its
+# folder, and a prefix and a runs folder of its own under $work. Sets pellmark_exe, build_dir,
+# runs, artifacts and check_scope (every check line then names the build).
+wine_use() {
+    build_dir=$root/build-$1
+    pellmark_exe=$build_dir/pellmark.exe
+    check_scope="$1: "
+    runs=$work/runs-$1
+    artifacts=$build_dir/artifacts
+    export WINEPREFIX=$work/prefix-$1 WINEARCH=$1
+}
+
+# wine_missing BUILD: prints what this machine lacks to run BUILD's programs under Wine, one
+# package per line (nothing when all is there). Without the 32-bit loader Wine cannot start a
+# 32-bit prefix; without the 32-bit libcups it starts one that sees no printer at all.
+wine_missing() {
+    command -v wine >/dev/null || echo "wine (the wine command)"
+    if [ "$1" = win32 ]; then
+        [ -x /usr/lib/wine/wine ] || echo "wine32:i386 (the 32-bit Wine loader /usr/lib/wine/wine)"
+        [ -e /usr/lib/i386-linux-gnu/libcups.so.2 ] ||
+            echo "libcups2:i386 (32-bit Wine's printers come from /usr/lib/i386-linux-gnu/libcups.so.2)"
+    else
+        [ -x /usr/lib/wine/wine64 ] || echo "wine64 (the 64-bit Wine loader /usr/lib/wine/wine64)"
+    fi
+}
+
+# wine_start_prefix: creates the prefix chosen by wine_use and selects the null graphics
+# driver. The private CUPS scheduler must already run: Wine takes its printers from CUPS when
+# the prefix starts. Status 1, with Wine's own words, when the prefix cannot be made.
 wine_start_prefix() {
-    export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
+    export WINEDEBUG=-all
     # No .NET or Gecko installers: they would want a network and a window.
     export WINEDLLOVERRIDES="mscoree,mshtml="
     unset DISPLAY WAYLAND_DISPLAY
-    if ! timeout -k 5 180 wineboot -i >"$work/wineboot.log" 2>&1; then
-        tail -n 20 "$work/wineboot.log" | sed 's/^/        /'
+    if ! timeout -k 5 300 wineboot -i >"$work/wineboot-$WINEARCH.log" 2>&1; then
+        tail -n 20 "$work/wineboot-$WINEARCH.log" | sed 's/^/        /'
         return 1
     fi
     wine_graphics null
@@ -46,12 +73,12 @@ wine_run() {
     fi
 }
 
-# The Win32 contract tests of build-win64 (tests/contract/win32_*_test.cpp), run by CTest
-# under Wine in this prefix: one check per test program, the failures' own lines shown.
+# The Win32 contract tests of the build in use (tests/contract/win32_*_test.cpp), run by
+# CTest under Wine in its prefix: one check per test program, the failures' own lines shown.
 check_contract_tests() {
     local out line name result count=0
     # The printing contracts use the scheduler's default queue.
-    out=$(cd "$root/build-win64" && PELLMARK_CONTRACT_PRINTER=pmraw \
+    out=$(cd "$build_dir" && PELLMARK_CONTRACT_PRINTER=pmraw \
         timeout -k 5 900 ctest --timeout 120 --output-on-failure 2>&1)
     while IFS= read -r line; do
         [[ $line =~ Test[[:space:]]+#[0-9]+:[[:space:]]+([^[:space:]]+)[[:space:].]+(\*+)?[[:space:]]*([A-Za-z]+) ]] || continue

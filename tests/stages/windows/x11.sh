@@ -40,6 +40,14 @@ x11_stop() {
     fi
 }
 
+# x11_restart: a fresh X server and fresh Wine processes. A run that ends with keys sent
+# to a window already gone (the progress dialog's Esc) can leave the 32-bit desktop closing
+# every later dialog at once; the checks after it start clean. Status as x11_start's.
+x11_restart() {
+    x11_stop
+    x11_start
+}
+
 # x11_launch DIR ARGS...: starts pellmark.exe with ARGS in DIR in the background (at most
 # 90 s); app_pid is its process.
 x11_launch() {
@@ -85,7 +93,7 @@ x11_exit() {
 # (its default OK button) closes it and the program ends with status 0. The screenshot is
 # kept as $artifacts/help-dialog.png.
 check_help_dialog() {
-    local dir=$work/runs/help title="Pellmark - Version 2.4 Option Descriptions." id
+    local dir=$runs/help title="Pellmark - Version 2.4 Option Descriptions." id
     x11_launch "$dir"
     if ! id=$(x11_window "$title"); then
         x11_exit 1
@@ -120,7 +128,7 @@ check_help_dialog() {
 # -interactive shows the print dialog: cancelled, nothing prints and SCRATCH keeps the
 # report; confirmed, the report prints and is deleted.
 check_print_dialog() {
-    local dir=$work/runs/interactive
+    local dir=$runs/interactive
     mkdir -p "$dir/jobs"
     printf 'cancelled\n' >"$dir/cancel.txt"
     printf 'confirmed\n' >"$dir/ok.txt"
@@ -175,7 +183,7 @@ check_cancel_dialog() {
     )
     for row in "${table[@]}"; do
         IFS='|' read -r how note <<<"$row"
-        dir=$work/runs/cancel-$how
+        dir=$runs/cancel-$how
         mkdir -p "$dir/jobs"
         local p
         for ((p = 1; p <= 400; p++)); do printf 'page %d\f' "$p"; done >"$dir/long.txt"
