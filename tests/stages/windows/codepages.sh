@@ -27,9 +27,9 @@ check_codepages() {
     for row in "${table[@]}"; do
         IFS='|' read -r name codec options text <<<"$row"
         label="code page $codec ${options:-(no option)} under a Cyrillic locale"
-        mkdir -p "$work/runs/cp-$name"
+        mkdir -p "$runs/cp-$name"
         python3 -c 'import sys; open(sys.argv[1], "wb").write((sys.argv[3] + "\n").encode(sys.argv[2]))' \
-            "$work/runs/cp-$name/$name.txt" "$codec" "$text"
+            "$runs/cp-$name/$name.txt" "$codec" "$text"
         # shellcheck disable=SC2086
         LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 LOCPATH=${codepages_locpath:-/usr/lib/locale} \
             print_run "cp-$name" -pitch=10 $options "$name.txt"

@@ -3,7 +3,7 @@
 # its last column on the page, and -format=auto prints a PCL report without its commands.
 
 check_wide_reports() {
-    local dir=$work/runs/wide job
+    local dir=$runs/wide job
     mkdir -p "$dir"
     cp "$root/samples/listing132.txt" "$dir/w.txt"
     cp "$root/samples/manifest.pcl.txt" "$dir/m.txt"
