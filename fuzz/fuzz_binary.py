@@ -86,8 +86,8 @@ def profile(rng):
 
 # A copy count. File printers print every copy asked for (a large count is clamped to 32767,
 # not refused), so a huge count is a long run, not a fault: the fuzzer asks for a few copies
-# at most, in odd spellings. Digits beyond 32 bits wrap as the option parser reads integers,
-# so they are left out too. The clamping itself is covered by the device-mode tests.
+# at most, in odd spellings. Digits beyond 32 bits are held at the largest count, a long run
+# too, so they are left out. The clamping itself is covered by the device-mode tests.
 def copies(rng):
     return rng.choice([
         str(rng.randint(-5, 3)), str(rng.randint(-2**31 + 1, 0)), "0", "1e400", "-1e400", ".5",

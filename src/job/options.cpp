@@ -151,7 +151,7 @@ static void ApplyValueOption(PrintJob *job, int code, char *value) {
             job->orientation_given = 1;
             break;
         case OPT_PITCH:
-            job->pitch = (int16_t)ReadOptionInteger(value);
+            job->pitch = (int16_t)ReadOptionInteger(value, INT16_MIN, INT16_MAX);
             break;
         case OPT_WIDTH:
             job->width = ReadMeasurement(value);

@@ -3,6 +3,12 @@
 #include "job/report_outcome.h"
 
 #include <cstdio>
+#include <cstring>
+#if !defined(_WIN32)
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+#endif
 
 #include "diag/debug_log.h"
 
@@ -12,14 +18,51 @@ void OutcomeBegin(const char *) { said = false; }
 
 bool OutcomeSaid() { return said; }
 
+// Lines that stderr did not take in time (nobody reads it and its pipe is full).
+static long stderr_dropped = 0;
+
+// Hands `line` and its line end to stderr without ever waiting long: a stderr whose reader
+// stopped reading (a full pipe) or is gone (SIGPIPE is ignored, the write fails) costs at
+// most a second per line, and the line is dropped and counted. False when it was dropped.
+static bool WriteStderrLine(const char *line) {
+    char text[1201];
+    int length = snprintf(text, sizeof text, "%s\n", line);
+    if (length < 0) return false;
+    if (length >= (int)sizeof text) length = (int)sizeof text - 1;
+#if defined(_WIN32)
+    fwrite(text, 1, (size_t)length, stderr);
+    fflush(stderr);
+    return true;
+#else
+    fflush(stderr);  // whatever stdio holds goes first, to keep the order
+    const int WAIT_MS = 1000;
+    int done = 0;
+    while (done < length) {
+        struct pollfd out = {STDERR_FILENO, POLLOUT, 0};
+        int ready = poll(&out, 1, WAIT_MS);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        // At most what a pipe takes in one piece, so a write that poll let through does not
+        // wait for room.
+        int piece = length - done < 512 ? length - done : 512;
+        ssize_t n = write(STDERR_FILENO, text + done, (size_t)piece);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += (int)n;
+    }
+    return true;
+#endif
+}
+
 // Writes one finished line to stderr and the log. A stderr nobody reads is not an error:
-// the line is still in the log.
+// the line is still in the log, which counts the lines stderr did not take.
 static void SayLine(const char *line) {
     said = true;
     DebugPrintf("%s\n", line);
-    fputs(line, stderr);
-    fputc('\n', stderr);
-    fflush(stderr);
+    if (!WriteStderrLine(line)) {
+        stderr_dropped++;
+        DebugPrintf("stderr took no line (%ld so far): nobody reads it\n", stderr_dropped);
+    }
 }
 
 void OutcomeKept(const char *report, const char *cause) {

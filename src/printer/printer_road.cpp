@@ -76,8 +76,20 @@ void OpenDriverPrinter(PrintJob *job, PrinterSetup *setup, const char *caption) 
     setup->entry[0] = 0;
     // A printer_id of commas only names no printer: there is no key to look up, so it is
     // refused like a printer without an entry.
-    if (setup->printer[0])
-        GetProfileStringA("devices", setup->printer, "", setup->entry, sizeof setup->entry);
+    if (setup->printer[0]) {
+        DWORD n =
+            GetProfileStringA("devices", setup->printer, "", setup->entry, sizeof setup->entry);
+        // The profile cuts a longer entry to size - 1 bytes; a cut entry is refused whole,
+        // since its driver or port could name another module or file. An entry of exactly
+        // that length cannot be told from a cut one and is refused as well.
+        if (n >= sizeof setup->entry - 1) {
+            DebugPrintf(
+                "Printer %s: its [devices] entry does not fit in %d bytes and is not "
+                "used\n",
+                setup->printer, (int)sizeof setup->entry - 1);
+            setup->entry[0] = 0;
+        }
+    }
     if (!setup->entry[0]) RefuseUnknownPrinter(setup->printer, caption);
     SplitDevicesEntry(setup);
     DebugPrintf("Running under Win32s - printer = %s, driver = %s, port = %s\n", setup->printer,

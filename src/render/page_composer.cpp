@@ -12,6 +12,7 @@
 #include "render/abort_dialog.h"
 #include "render/line_reader.h"
 #include "render/overstrike.h"
+#include "render/report_hold.h"
 #include "render/report_stamp.h"
 #include "render/run_output.h"
 
@@ -59,13 +60,16 @@ void RefuseReport(PrintJob *job, const char *why) {
 // Opens the report for reading. False (and one log line with the system's error code) when
 // it cannot be opened; then nothing else has been taken. The debug log is never read as a
 // report: it would grow with every line printed from it and never end. A file in use (the
-// call trace, which grows the same way) is refused by the open itself.
+// call trace, which grows the same way) is refused by the open itself. A report to be deleted
+// afterwards is held (see report_hold.h); one that cannot be held is printed all the same and
+// kept.
 bool OpenReport(PrintJob *job) {
     if (DebugLogIsFile(job->report_name)) {
         job->report_file = HFILE_ERROR;
         RefuseReport(job, "it is the debug log");
         return false;
     }
+    if (job->scratch && HoldReport(job)) return true;
     job->report_file = _lopen(job->report_name, OF_READ);
     if (job->report_file != HFILE_ERROR) return true;
     DWORD error = GetLastError();
@@ -81,11 +85,13 @@ bool OpenReport(PrintJob *job) {
 bool ReportPrintedWhole(PrintJob *job, const ReportStamp &opened) {
     if (job->read_failed) {
         DebugPrintf("Reading %s failed: the report was not printed whole\n", job->report_name);
+        NoteKeepCause(job, "a read of it failed, so not all of it was printed");
         return false;
     }
     if (ReportStampChanged(opened, TakeReportStamp(job->report_name))) {
         DebugPrintf("%s changed while it printed: the report was not printed whole\n",
                     job->report_name);
+        NoteKeepCause(job, "it changed while it printed");
         return false;
     }
     return true;
@@ -299,7 +305,8 @@ void CleanUp(PrintJob *job) {
         DeleteDC(job->printer_dc);
         job->printer_dc = nullptr;
     }
-    _lclose(job->report_file);
+    // A held report stays open for its deletion through the same handle.
+    if (!job->report_held) _lclose(job->report_file);
     DeleteFonts();
 }
 
@@ -328,11 +335,18 @@ bool PrintOpenReport(Composer *c) {
 void PrintReport(PrintJob *job) {
     job->printed = 0;
     job->read_failed = 0;
+    job->report_held = 0;
+    job->keep_cause[0] = 0;
     if (!OpenReport(job)) return;
     ReportStamp opened = TakeReportStamp(job->report_name);
     Composer composer = {};
     composer.job = job;
     bool ended = PrintOpenReport(&composer);
     CleanUp(job);
-    job->printed = (ended && user_abort == 0 && ReportPrintedWhole(job, opened)) ? 1 : 0;
+    if (user_abort != 0)
+        NoteKeepCause(job, "printing it was cancelled");
+    else if (!ended)
+        NoteKeepCause(job, "its document was not completed");
+    else
+        job->printed = ReportPrintedWhole(job, opened) ? 1 : 0;
 }

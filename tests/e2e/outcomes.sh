@@ -1,0 +1,169 @@
+#!/bin/bash
+# SCRATCH deletes only the very file that was printed, and only when no other program had it
+# open for writing from the open to the deletion; every report kept says why, on stderr and
+# in the debug log. The writers here are real processes: a host holding the report open while
+# it pauses, and a printer command that opens or replaces the report while it is printed.
+set -euo pipefail
+source "$PELLMARK_SOURCE_DIR/tests/e2e/lib/common.sh"
+e2e_tmpdir
+top=$E2E_TMP
+unset PELLMARK_DEBUG PELLMARK_TRACE PELLMARK_FAULTS
+
+lines() { seq -f "line %g" "$1" "$2"; }
+
+# ---- a host that still has the report open -----------------------------------------------
+# The host writes five lines, pauses while the report prints, then writes 25 more. The report
+# is printed (the five lines) and kept: all 30 lines are still there when the host is done.
+dir=$top/host && mkdir -p "$dir/out" && cd "$dir"
+printf '[devices]\nPdf=pdf,%s/out\n' "$dir" >profile.ini
+export PELLMARK_PROFILE=$dir/profile.ini
+mkfifo go
+(
+    exec 3>r.txt
+    lines 1 5 >&3
+    read -r _ <go
+    lines 6 30 >&3
+) &
+host=$!
+until [[ $(wc -l <r.txt) -eq 5 ]]; do sleep 0.05; done
+e2e_run -interactive=none -printer_id=Pdf -log=log.txt -disposition=scratch r.txt
+echo go >go
+wait "$host"
+assert_eq 0 "$E2E_STATUS" "pausing host: exit status"
+assert_eq 30 "$(wc -l <r.txt 2>/dev/null || echo missing)" "pausing host: every line kept"
+assert_eq 1 "$(find out -type f | wc -l)" "pausing host: the five lines were printed"
+why="Kept r.txt: another program still has it open for writing"
+assert_contains "$E2E_STDERR" "$why" "pausing host: stderr says why"
+assert_file_contains log.txt "$why" "pausing host: the log says why"
+
+# ---- writers and renames while the report prints ------------------------------------------
+# The printer is a command: it takes the document, then does what the row says to the report
+# while Pellmark still holds it. The report's size and time stay the same in every row, so
+# only the hold can tell.
+# action | kept (yes/no) | stderr line | name the report is kept under (r.txt when empty) | note
+while IFS='|' read -r action kept expect name note; do
+    [[ -z "$action" ]] && continue
+    dir=$top/$RANDOM$RANDOM && mkdir -p "$dir" && cd "$dir"
+    printf '[devices]\nCmd=pdf,|cat >%s/doc.pdf; %s\n' "$dir" "$action" >profile.ini
+    export PELLMARK_PROFILE=$dir/profile.ini
+    lines 1 3 >r.txt
+    touch -d '2020-01-01 00:00' r.txt
+    printf -- '-printer_id=Cmd\n' >c.cfg
+    e2e_run -interactive=none -log=log.txt -disposition=scratch -config=c.cfg r.txt
+    assert_eq 0 "$E2E_STATUS" "$note: exit status"
+    assert_eq "%PDF" "$(head -c 4 doc.pdf 2>/dev/null)" "$note: the command got the document"
+    if [[ $kept == yes ]]; then
+        assert_file "${name:-r.txt}" "$note: report kept"
+        assert_file c.cfg "$note: configuration file kept with it"
+        assert_contains "$E2E_STDERR" "Kept r.txt: $expect" "$note: stderr says why"
+        assert_file_contains log.txt "Kept r.txt: $expect" "$note: the log says why"
+    else
+        assert_no_file r.txt "$note: report deleted"
+        assert_no_file c.cfg "$note: configuration file deleted"
+        assert_not_contains "$E2E_STDERR" "Kept" "$note: nothing said kept"
+    fi
+done <<'ROWS'
+true|no|||no writer: printed and deleted
+: >>r.txt|yes|another program opened it for writing while it printed||a writer opens it and writes nothing
+cp -p r.txt new.txt; mv new.txt r.txt|yes|its name no longer names the file that was printed||replaced by a rename, same size and time
+mv r.txt elsewhere.txt|yes|it changed while it printed|elsewhere.txt|moved away while it printed
+cat r.txt >/dev/null|no|||a reader is no writer
+ROWS
+
+# ---- a link is removed as a link --------------------------------------------------------
+dir=$top/link && mkdir -p "$dir/out" && cd "$dir"
+printf '[devices]\nPdf=pdf,%s/out\n' "$dir" >profile.ini
+export PELLMARK_PROFILE=$dir/profile.ini
+lines 1 3 >target.txt
+ln -s target.txt r.txt
+e2e_run -interactive=none -printer_id=Pdf -disposition=scratch r.txt
+assert_no_file r.txt "link: the link is deleted"
+assert_file target.txt "link: what it points to stays"
+
+# ---- reports that were not printed say why ------------------------------------------------
+# fault | cause | note
+while IFS='|' read -r fault cause note; do
+    [[ -z "$fault" ]] && continue
+    lines 1 3 >r.txt
+    PELLMARK_FAULTS=$fault e2e_run -interactive=none -printer_id=Pdf -log=f.log \
+        -disposition=scratch r.txt
+    assert_file r.txt "$note: kept"
+    assert_contains "$E2E_STDERR" "Kept r.txt: $cause" "$note: stderr says why"
+    assert_file_contains f.log "Kept r.txt: $cause" "$note: the log says why"
+    rm -f f.log
+done <<'ROWS'
+StartPage=-1|its document was not completed|the printer refused a page
+EndDoc=-1|its document was not completed|the printer refused the end
+ROWS
+
+# ---- stderr nobody reads ------------------------------------------------------------------
+# The first report is kept (its printer fails), which says a line on stderr; the second is
+# printed and deleted all the same. stderr is a pipe whose reader is gone, or a full pipe
+# whose reader stopped reading. A hang is caught by the generous timeout only.
+# how | note
+while IFS='|' read -r how note; do
+    [[ -z "$how" ]] && continue
+    lines 1 3 >first.txt
+    lines 1 3 >second.txt
+    rm -f s.log
+    status=$(python3 - "$how" "$PELLMARK" <<'PY'
+import fcntl, os, subprocess, sys
+how, binary = sys.argv[1], sys.argv[2]
+r, w = os.pipe()
+if how == "gone":
+    os.close(r)
+else:
+    fcntl.fcntl(w, fcntl.F_SETFL, os.O_NONBLOCK)
+    try:
+        while True:
+            os.write(w, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    fcntl.fcntl(w, fcntl.F_SETFL, 0)
+env = dict(os.environ, PELLMARK_FAULTS="StartPage#1=-1")
+args = [binary, "-interactive=none", "-printer_id=Pdf", "-log=s.log", "-disposition=scratch",
+        "first.txt", "second.txt"]
+try:
+    p = subprocess.run(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=w,
+                       env=env, timeout=120)
+    print(p.returncode)
+except subprocess.TimeoutExpired:
+    print("hung")
+PY
+)
+    assert_eq 0 "$status" "$note: exit status"
+    assert_file first.txt "$note: the failed report kept"
+    assert_no_file second.txt "$note: the next report printed and deleted"
+    assert_file_contains s.log "Kept first.txt: its document was not completed" "$note: logged"
+done <<'ROWS'
+gone|stderr's reader is gone
+full|stderr's reader stopped reading
+ROWS
+
+# ---- device entries that do not fit are refused whole -------------------------------------
+# A command padded past the entry's limit must not run cut short (as "|cat", writing the
+# document to stdout), nor any cut entry become a printer.
+dir=$top/entries && mkdir -p "$dir" && cd "$dir"
+pad=$(printf '%*s' 1300 '')
+short_pad=$(printf '%*s' 90 '')
+printf '[devices]\nLong=pdf,|cat%s>%s/cut.pdf\nWide=pdf,|cat%s>%s/cut.pdf\n' \
+    "$pad" "$dir" "$short_pad" "$dir" >profile.ini
+export PELLMARK_PROFILE=$dir/profile.ini
+# platform id | printer | log line | note
+while IFS='|' read -r platform printer logline note; do
+    [[ -z "$printer" ]] && continue
+    lines 1 3 >r.txt
+    PELLMARK_PLATFORM_ID=$platform e2e_run -interactive=none -printer_id="$printer" -log=e.log \
+        -disposition=scratch r.txt
+    assert_eq 0 "$E2E_STATUS" "$note: exit status"
+    assert_eq 0 "${#E2E_STDOUT}" "$note: nothing written to stdout"
+    assert_no_file cut.pdf "$note: the command never ran"
+    assert_file r.txt "$note: report kept"
+    assert_file_contains e.log "$logline" "$note: the log names it"
+done <<'ROWS'
+2|Long|"the entry" refused, longer than 1199 bytes|padded command on the spooler road
+0|Long|Printer Long: its [devices] entry does not fit in 79 bytes|padded command on the Win32s road
+0|Wide|Printer Wide: its [devices] entry does not fit in 79 bytes|entry past 79 bytes on the Win32s road
+ROWS
+
+e2e_finish
