@@ -140,6 +140,87 @@ gone|stderr's reader is gone
 full|stderr's reader stopped reading
 ROWS
 
+# ---- kills at any moment leave no half document and no temporary file -----------------------
+# A command that takes end of input for the end of a document turns a half document into a
+# finished one; it must be started only on a whole document. SIGKILL at moments spread over
+# the run; after each, the command's result is absent or whole, and no temporary file stays
+# in the output folder or the temporary folder.
+dir=$top/kills && mkdir -p "$dir/out" "$dir/tmp" && cd "$dir"
+printf '[devices]\nCmd=pdf,|cat >%s/p.tmp \&\& mv %s/p.tmp %s/p.pdf\nDir=pdf,%s/out\n' \
+    "$dir" "$dir" "$dir" "$dir" >profile.ini
+export PELLMARK_PROFILE=$dir/profile.ini
+seq -f "report line %g" 1 100000 >big.txt
+# printer | what must hold of its output | note
+while IFS='|' read -r printer output note; do
+    [[ -z "$printer" ]] && continue
+    for delay in 0.05 0.1 0.2 0.4 0.6 0.9 1.2 1.6; do
+        rm -f p.pdf p.tmp out/*
+        TMPDIR=$dir/tmp "$PELLMARK" -interactive=none -printer_id="$printer" big.txt \
+            </dev/null >/dev/null 2>&1 &
+        pid=$!
+        sleep "$delay"
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        for doc in $output; do
+            if [[ -e $doc ]]; then
+                assert_eq "%%EOF" "$(tail -c 6 "$doc" | tr -d '\r\n')" \
+                    "$note, killed after ${delay}s: $doc is whole"
+            fi
+        done
+        assert_eq "" "$(find out tmp . -maxdepth 1 -name '.pellmark-*' | tr '\n' ' ')" \
+            "$note, killed after ${delay}s: no temporary file left"
+    done
+done <<'ROWS'
+Cmd|p.pdf|a command port
+Dir|out/big.pdf|a folder port
+ROWS
+# Temporary files that a run which is gone left behind are removed by the next run into that
+# folder; those of a process that still runs are not.
+rm -f out/*
+sleep 300 &
+alive=$!
+sh -c 'exit 0' & gone=$!
+wait "$gone"
+touch "out/.pellmark-$gone-abcdef" "out/.pellmark-$alive-abcdef" out/.pellmark-oldstyle
+lines 1 3 >small.txt
+e2e_run -interactive=none -printer_id=Dir small.txt
+assert_no_file "out/.pellmark-$gone-abcdef" "stale temporary file of a process that is gone"
+assert_file "out/.pellmark-$alive-abcdef" "temporary file of a process that still runs"
+assert_file out/.pellmark-oldstyle "a file that does not name its process"
+kill "$alive"
+wait "$alive" 2>/dev/null || true
+
+# ---- SIGTERM while the command runs ends the run promptly ------------------------------------
+# The command never ends by itself; the run must stop it (its whole process group), keep the
+# report and end with the signal's status. The generous wait is only the failure signal.
+dir=$top/term && mkdir -p "$dir" && cd "$dir"
+printf '[devices]\nSlow=pdf,|echo $$ >%s/cmd.pid; exec sleep 300\n' "$dir" >profile.ini
+export PELLMARK_PROFILE=$dir/profile.ini
+lines 1 3 >r.txt
+"$PELLMARK" -interactive=none -printer_id=Slow -disposition=scratch r.txt </dev/null \
+    >/dev/null 2>err.txt &
+pid=$!
+for _ in $(seq 200); do [[ -s cmd.pid ]] && break; sleep 0.05; done
+kill -TERM "$pid"
+status=hung
+for _ in $(seq 200); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        set +e; wait "$pid"; status=$?; set -e
+        break
+    fi
+    sleep 0.05
+done
+[[ $status == hung ]] && kill -KILL "$pid"
+assert_eq 143 "$status" "SIGTERM during the command: ended with the signal's status"
+assert_file r.txt "SIGTERM during the command: report kept"
+cmd=$(cat cmd.pid 2>/dev/null || echo none)
+if [[ $cmd != none ]] && kill -0 "$cmd" 2>/dev/null; then
+    e2e_fail "SIGTERM during the command: the command was stopped" "no process $cmd" "it runs"
+    kill -KILL "$cmd"
+else
+    e2e_pass
+fi
+
 # ---- device entries that do not fit are refused whole -------------------------------------
 # A command padded past the entry's limit must not run cut short (as "|cat", writing the
 # document to stdout), nor any cut entry become a printer.
