@@ -20,7 +20,6 @@ bool StreamHasRoom(FILE *, int) { return true; }
 
 #else
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -70,10 +69,8 @@ bool StreamHasRoom(FILE *stream, int wait_ms) {
     struct stat info;
     if (fd < 0 || fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return true;
     struct pollfd out = {fd, POLLOUT, 0};
-    int ready;
-    do {
-        ready = poll(&out, 1, wait_ms);
-    } while (ready < 0 && errno == EINTR);
+    // A signal ends the wait too (the line is dropped): it may be the one that ends the run.
+    int ready = poll(&out, 1, wait_ms);
     return ready > 0 && !(out.revents & (POLLERR | POLLNVAL));
 }
 

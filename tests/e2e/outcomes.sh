@@ -221,6 +221,43 @@ else
     e2e_pass
 fi
 
+# ---- a debug log whose reader stopped reading never holds the run ---------------------------
+# The log is a named pipe whose reader takes nothing: the run still prints every report, and
+# SIGTERM still ends it promptly. A hang is caught by the generous timeout only.
+dir=$top/fifo && mkdir -p "$dir/out" && cd "$dir"
+printf '[devices]\nDir=pdf,%s/out\n' "$dir" >profile.ini
+export PELLMARK_PROFILE=$dir/profile.ini
+seq -f "report line %g" 1 100000 >r.txt
+mkfifo log.fifo
+# signal | expected status | note
+while IFS='|' read -r signal expect note; do
+    [[ -z "$expect" ]] && continue
+    rm -f out/*
+    got=$(python3 - "$PELLMARK" "$signal" <<'PY'
+import os, signal, subprocess, sys, time
+binary, sig = sys.argv[1], sys.argv[2]
+reader = os.open("log.fifo", os.O_RDONLY | os.O_NONBLOCK)  # opened, never read
+p = subprocess.Popen([binary, "-interactive=none", "-printer_id=Dir", "r.txt"],
+                     env=dict(os.environ, PELLMARK_DEBUG="log.fifo"),
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+if sig:
+    time.sleep(1)  # the pipe is full by then, and the report still printing
+    p.send_signal(getattr(signal, sig))
+try:
+    print(p.wait(timeout=120))
+except subprocess.TimeoutExpired:
+    p.kill()
+    print("hung")
+PY
+)
+    assert_eq "$expect" "$got" "$note: exit status"
+done <<'ROWS'
+|0|a log nobody reads: the run goes on
+SIGTERM|-15|a log nobody reads, then SIGTERM
+ROWS
+assert_eq "" "$(find out -name '.pellmark-*')" "stalled log: no temporary file left"
+
 # ---- device entries that do not fit are refused whole -------------------------------------
 # A command padded past the entry's limit must not run cut short (as "|cat", writing the
 # document to stdout), nor any cut entry become a printer.
