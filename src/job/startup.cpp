@@ -94,6 +94,8 @@ bool IsJobConfigFile(const char *path) {
     return std::filesystem::equivalent(path, running_job->config_name, error);
 }
 
+bool RunWithoutWindows() { return running_job && running_job->no_windows; }
+
 // Deletes `name` when it is a regular file or a link (the link itself, not what it points
 // to); a folder, a device or a named pipe is left alone with a log line.
 static void RemoveIfFile(const char *name) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "diag/message_boxes.h"
 
 // The driver module's entry that reads and writes its device mode (the Win32s interface).
 typedef UINT(CALLBACK *ExtDeviceModeProc)(HWND, HMODULE, LPDEVMODEA, LPSTR, LPSTR, LPDEVMODEA,
@@ -52,7 +53,7 @@ static void SplitDevicesEntry(PrinterSetup *setup) {
 [[noreturn]] static void RefuseUnknownPrinter(const char *printer, const char *caption) {
     char text[DRIVER_TEXT_SIZE];
     snprintf(text, sizeof text, "Cannot Find Requested Printer (%s)", printer);
-    MessageBoxA(nullptr, text, caption, MB_OK);
+    ShowMessageBox(text, caption, MB_OK);
     exit(0);
 }
 
@@ -126,7 +127,7 @@ void OpenSpoolerPrinter(PrintJob *job, PrinterSetup *setup, const char *caption)
         char *text = nullptr;
         FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error,
                        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPSTR)&text, 0, nullptr);
-        int answer = MessageBoxA(nullptr, text ? text : "", caption, MB_RETRYCANCEL);
+        int answer = ShowMessageBox(text ? text : "", caption, MB_RETRYCANCEL);
         if (text) LocalFree(text);
         // Only Retry tries again: a box that failed (0) must not loop for ever.
         if (answer != IDRETRY) exit(0);

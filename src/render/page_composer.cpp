@@ -7,6 +7,7 @@
 
 #include "diag/debug_log.h"
 #include "diag/spool_check.h"
+#include "diag/message_boxes.h"
 #include "job/startup.h"
 #include "printer/printer_setup.h"
 #include "render/abort_dialog.h"
@@ -54,7 +55,7 @@ void RefuseReport(PrintJob *job, const char *why) {
     DebugPrintf("Not printing %s: %s\n", job->report_name, why);
     char text[REFUSAL_TEXT_SIZE];
     snprintf(text, sizeof text, "Not printing %s: %s", job->report_name, why);
-    MessageBoxA(nullptr, text, REFUSAL_CAPTION, MB_OK | MB_ICONERROR);
+    ShowMessageBox(text, REFUSAL_CAPTION, MB_OK | MB_ICONERROR);
 }
 
 // Opens the report for reading. False (and one log line with the system's error code) when
@@ -276,15 +277,23 @@ bool PrintPages(Composer *c) {
     return true;
 }
 
-// Finishes the document after the loop, also after a Cancel: the closing ruler below the last
-// line and the end of the open page, then EndDoc. The closing ruler is drawn only on an open
-// page; outside a page there is nothing to draw on. True when the document was ended; a
-// document given up on the user's Cancel is not ended.
+// Finishes the document after the loop: the closing ruler below the last line and the end of
+// the open page, then EndDoc; after a Cancel the document is given up instead. The closing
+// ruler is drawn only on an open page; outside a page there is nothing to draw on. True when
+// the document was ended; a document given up on the user's Cancel is not ended.
 bool FinishDocument(Composer *c) {
     if (c->abandoned) return false;
     if (c->page_open) {
         DrawRuler(c->job, c->line_number * c->line_height);
         if (!ClosePage(c, "EndPage (2) failed - exiting\n")) return false;
+        if (c->abandoned) return false;  // Cancel pressed while the last page went out
+    }
+    // Cancel pressed on the last page (before or while it went out) is a cancel as on any
+    // other page: the document is given up, not ended.
+    if (user_abort) {
+        AbortDoc(c->job->printer_dc);
+        c->abandoned = true;
+        return false;
     }
     int result = EndDoc(c->job->printer_dc);
     if (result < 0) LogSpoolReason("EndDoc", GetLastError());

@@ -60,6 +60,8 @@ void reset(OutputSink *sink) {
     sink->waits = false;
     sink->unnamed = false;
     sink->command[0] = 0;
+    sink->keep_waiting = nullptr;
+    sink->wait_context = nullptr;
 }
 
 // Counts an output for the termination handler before anything of it exists.
@@ -264,12 +266,13 @@ int open_private(mode_t mode) {
 }
 
 // Starts the command of `sink` on its whole document and waits for it. A termination signal
-// during the wait stops the command's process group (see stop_child) at once: the command
-// did not finish, so the document counts as failed. True when it ended with status 0.
-bool run_command(OutputSink *sink) {
-    if (lseek(sink->fd, 0, SEEK_SET) != 0) return false;
+// during the wait, or keep_waiting saying stop (the user cancelled), stops the command's
+// process group (see stop_child) at once: the command did not finish. Result: 0 when it
+// ended with status 0, SP_APPABORT when it was stopped for a cancel, else SP_ERROR.
+int run_command(OutputSink *sink) {
+    if (lseek(sink->fd, 0, SEEK_SET) != 0) return SP_ERROR;
     pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) return SP_ERROR;
     if (child == 0) {
         // The command starts with the usual dispositions: our handlers (they would wake the
         // parent's termination pipe until exec) and our ignored SIGPIPE are not its own.
@@ -282,26 +285,28 @@ bool run_command(OutputSink *sink) {
     }
     setpgid(child, child);  // also here, so the group exists before any signal is sent to it
     sink->child = child;
+    int result = SP_ERROR;
     for (;;) {
         int status = 0;
         pid_t r = waitpid(child, &status, WNOHANG);
         if (r == child) {
-            sink->child = 0;
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) result = 0;
+            break;
         }
-        if (r < 0 && errno != EINTR) {
-            sink->child = 0;
-            return false;
-        }
-        if (termination_pending()) {
-            DebugPrintf("Stopping the printer command: the run is ending\n");
+        if (r < 0 && errno != EINTR) break;
+        bool ending = termination_pending() != 0;
+        if (ending || (sink->keep_waiting && !sink->keep_waiting(sink->wait_context))) {
+            DebugPrintf("Stopping the printer command: %s\n",
+                        ending ? "the run is ending" : "the document was cancelled");
             stop_child(child);
-            sink->child = 0;
-            return false;
+            if (!ending) result = SP_APPABORT;
+            break;
         }
         struct pollfd signal_fd = {termination_fd(), POLLIN, 0};
         poll(&signal_fd, termination_fd() >= 0 ? 1 : 0, 100);
     }
+    sink->child = 0;
+    return result;
 }
 
 }  // namespace
@@ -438,7 +443,7 @@ int sink_commit(OutputSink *sink) {
             break;
         case SINK_PIPE:
             drain(sink);
-            if (sink->error || !run_command(sink)) result = SP_ERROR;
+            result = sink->error ? SP_ERROR : run_command(sink);
             close(sink->fd);
             break;
         case SINK_CUPS:

@@ -23,7 +23,11 @@ struct OutputSink {
     pid_t child;         // the command of a pipe, once started
     bool unnamed;        // the file has no name yet (O_TMPFILE); temp_path is where it gets one
     char command[4096];  // the command of a pipe, started at the commit
-    CupsJob *job;        // a CUPS job
+    // Asked every tenth of a second while the command runs; false stops it (the user
+    // cancelled). Set after the open; null: the command is waited for to its end.
+    bool (*keep_waiting)(void *context);
+    void *wait_context;
+    CupsJob *job;  // a CUPS job
     char temp_path[4096];
     char final_path[4096];  // the target; for a numbered target, the first choice
     size_t numbered_at;     // where a numbered target's extension begins; SINK_FIXED_NAME else
@@ -67,8 +71,9 @@ bool sink_flush(OutputSink *sink);
 // limit) is full, else SP_ERROR.
 int sink_spooler_code(int e);
 
-// Completes the document: moves the file into place (and names it in the debug log), waits
-// for the command, or closes the CUPS job. A termination signal caught before it discards the
+// Completes the document: moves the file into place (and names it in the debug log), runs
+// the command on it and waits (SP_APPABORT when keep_waiting stopped it), or closes the CUPS
+// job. A termination signal caught before it discards the
 // document instead, and one caught at any time while the sink was open ends the process once
 // the sink is closed. Result: 0, or SP_OUTOFDISK when the disk was full, else SP_ERROR. The
 // sink is closed in every case, and a failed file is removed.
