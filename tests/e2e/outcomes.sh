@@ -96,6 +96,32 @@ StartPage=-1|its document was not completed|the printer refused a page
 EndDoc=-1|its document was not completed|the printer refused the end
 ROWS
 
+# ---- Cancel on the last page is a cancel ----------------------------------------------------
+# The progress dialog's Cancel (pressed through the fault knob while page n prints) on the
+# report's last page: the document is given up as on any other page, nothing is printed, the
+# one box tells of the stopped call, and the report is kept.
+dir=$top/cancel && mkdir -p "$dir/out" && cd "$dir"
+printf '[devices]\nPdf=pdf,%s/out\n' "$dir" >profile.ini
+export PELLMARK_PROFILE=$dir/profile.ini
+# knob | report bytes | note
+while IFS='|' read -r knob bytes note; do
+    [[ -z "$knob" ]] && continue
+    rm -f out/* trace.jsonl
+    # shellcheck disable=SC2059
+    printf "$bytes" >r.txt
+    PELLMARK_TRACE=$dir/trace.jsonl PELLMARK_FAULTS=$knob e2e_run -printer_id=Pdf \
+        -disposition=scratch r.txt
+    assert_eq 0 "$E2E_STATUS" "$note: exit status"
+    assert_files_in out "" "$note: nothing printed"
+    assert_file r.txt "$note: report kept"
+    assert_contains "$E2E_STDERR" "Kept r.txt: printing it was cancelled" "$note: says why"
+    assert_eq 1 "$(grep -c '"fn":"MessageBoxA"' trace.jsonl)" "$note: one box"
+    assert_eq 0 "$(grep -c '"fn":"EndDoc"' trace.jsonl)" "$note: the document is not ended"
+done <<'ROWS'
+Cancel#1=1|one\ntwo\n|Cancel on the only page
+Cancel#2=1|a\fb\n|Cancel on the second and last page
+ROWS
+
 # ---- stderr nobody reads ------------------------------------------------------------------
 # The first report is kept (its printer fails), which says a line on stderr; the second is
 # printed and deleted all the same. stderr is a pipe whose reader is gone, or a full pipe
