@@ -299,6 +299,15 @@ ROWS = [
                     lambda r: [(c.get("driver"), c.get("device"), c.get("port"), c.get("devmode"))
                                for c in r.calls("CreateDCA")]),
                  log_has("given a DevMode = 0\n")]),
+    dict(note="Win32s print dialog on a printer whose driver is not served here: it starts on "
+              "the job's printer, and the DC is made for that printer, never the default",
+         args=["-printer_id=Odd", "-interactive", "r1.txt"], platform=0, faults="PrintDlgA=1",
+         checks=[STATUS_0,
+                 eq("the dialog hands back", ["Odd"],
+                    lambda r: [c.get("device") for c in r.calls("PrintDlgA")]),
+                 eq("CreateDCA driver/device/port", [("epson", "Odd", "LPT1:")],
+                    lambda r: [(c.get("driver"), c.get("device"), c.get("port"))
+                               for c in r.calls("CreateDCA")])]),
     dict(note="Win32s: a 99-character printer name is cut in the 80-byte message text",
          args=["-printer_id=" + "P" * 99, "r1.txt"], platform=0,
          checks=[STATUS_0,
