@@ -20,6 +20,7 @@ source "$here/printing.sh"
 source "$here/x11.sh"
 source "$here/dialog_copies.sh"
 source "$here/layout.sh"
+source "$here/outcomes.sh"
 source "$root/tests/lib/cupsd.sh"
 
 work=$(mktemp -d /tmp/pmwin.XXXXXX)
@@ -75,6 +76,7 @@ check_device_mode
 check_log_and_printers
 check_raw
 check_scratch
+check_outcomes
 
 section "one layout on both builds"
 check_layout
