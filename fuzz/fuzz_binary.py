@@ -28,8 +28,11 @@ SOURCES = ["Upper", "lower", "Manual Envelope", "Tractor", "7", "-1", "65536", "
 FONTS = ["Courier", "Courier New", "Arial", "Times New Roman", "Lucida Console", "DejaVu Sans",
          "Nonexistent Face", "x" * 40, ""]
 SANITIZER = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehavior")
-# A temporary document: a name with mkstemp's six-character tail (".pellmark-XXXXXX").
-TEMPORARY = re.compile(r"(^\.pellmark-|\.)[A-Za-z0-9]{6}$")
+# A temporary document: a name with mkstemp's six-character tail (".pellmark-PID-XXXXXX",
+# and the older ".pellmark-XXXXXX").
+TEMPORARY = re.compile(r"(^\.pellmark-([0-9]+-)?|\.)[A-Za-z0-9]{6}$")
+# Documents that say where they end: a kill at any moment leaves none without its end.
+ENDED = {".pdf": b"%%EOF", ".ps": b"%%EOF"}
 
 
 def number(rng):
@@ -145,13 +148,27 @@ def make_case(rng):
         case["env"]["PELLMARK_PDF_ENGINE"] = "cairo"
     if rng.random() < 0.3:
         # A termination signal at a random moment; a larger report gives it time to land.
-        case["signal"] = rng.choice(["SIGTERM", "SIGHUP", "SIGINT"])
+        case["signal"] = rng.choice(["SIGTERM", "SIGHUP", "SIGINT", "SIGKILL"])
         case["after"] = rng.uniform(0, 0.5)
         case["files"]["report0.txt"] = base64.b64encode(
             b"".join(report(rng) for _ in range(20)) * 20).decode()
     if rng.random() < 0.1:
         case["env"]["PELLMARK_PLATFORM_ID"] = rng.choice(["0", "1", "2"])
     return case
+
+
+def documents(work):
+    """The PDF and PostScript documents the run left in its folder (reports excluded)."""
+    return [os.path.join(d, n) for d, _, names in os.walk(work) for n in names
+            if os.path.splitext(n)[1].lower() in ENDED and not n.startswith("report")]
+
+
+def ended(path):
+    """True when the document's last bytes hold its end marker."""
+    with open(path, "rb") as f:
+        f.seek(0, os.SEEK_END)
+        f.seek(max(0, f.tell() - 64))
+        return ENDED[os.path.splitext(path)[1].lower()] in f.read()
 
 
 def run_case(binary, case, limit):
@@ -167,7 +184,7 @@ def run_case(binary, case, limit):
                 f.write(raw)
         env = dict(os.environ, PELLMARK_PROFILE=os.path.join(work, "profile.ini"),
                    CUPS_SERVER=os.path.join(work, "no-scheduler"), HOME=work,
-                   XDG_CONFIG_HOME=work, **case["env"])
+                   XDG_CONFIG_HOME=work, TMPDIR=work, **case["env"])
         for key in ("PELLMARK_DEBUG", "PELLMARK_TRACE", "PELLMARK_FAULTS"):
             env.pop(key, None)
         os.mkfifo(os.path.join(work, "fifo"))
@@ -198,6 +215,9 @@ def run_case(binary, case, limit):
                 for n in names if TEMPORARY.search(n)]
         if left:
             return "temporary files left: %s" % left
+        half = [name for name in documents(work) if not ended(name)]
+        if half:
+            return "documents without their end: %s" % half
         return None
     finally:
         shutil.rmtree(work, ignore_errors=True)
