@@ -247,24 +247,24 @@ else
     e2e_pass
 fi
 
-# ---- a debug log whose reader stopped reading never holds the run ---------------------------
-# The log is a named pipe whose reader takes nothing: the run still prints every report, and
-# SIGTERM still ends it promptly. A hang is caught by the generous timeout only.
+# ---- a debug log or trace whose reader stopped reading never holds the run -----------------
+# The log (or the call trace) is a named pipe whose reader takes nothing: the run still
+# prints every report, and SIGTERM still ends it promptly. A hang is caught by the generous timeout only.
 dir=$top/fifo && mkdir -p "$dir/out" && cd "$dir"
 printf '[devices]\nDir=pdf,%s/out\n' "$dir" >profile.ini
 export PELLMARK_PROFILE=$dir/profile.ini
 seq -f "report line %g" 1 100000 >r.txt
 mkfifo log.fifo
-# signal | expected status | note
-while IFS='|' read -r signal expect note; do
+# variable naming the pipe | signal | expected status | note
+while IFS='|' read -r variable signal expect note; do
     [[ -z "$expect" ]] && continue
     rm -f out/*
-    got=$(python3 - "$PELLMARK" "$signal" <<'PY'
+    got=$(python3 - "$PELLMARK" "$signal" "$variable" <<'PY'
 import os, signal, subprocess, sys, time
-binary, sig = sys.argv[1], sys.argv[2]
+binary, sig, variable = sys.argv[1], sys.argv[2], sys.argv[3]
 reader = os.open("log.fifo", os.O_RDONLY | os.O_NONBLOCK)  # opened, never read
 p = subprocess.Popen([binary, "-interactive=none", "-printer_id=Dir", "r.txt"],
-                     env=dict(os.environ, PELLMARK_DEBUG="log.fifo"),
+                     env=dict(os.environ, **{variable: "log.fifo"}),
                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                      stderr=subprocess.DEVNULL)
 if sig:
@@ -278,9 +278,12 @@ except subprocess.TimeoutExpired:
 PY
 )
     assert_eq "$expect" "$got" "$note: exit status"
+    [[ $expect == 0 ]] && assert_files_in out "r.pdf" "$note: the report printed"
 done <<'ROWS'
-|0|a log nobody reads: the run goes on
-SIGTERM|-15|a log nobody reads, then SIGTERM
+PELLMARK_DEBUG||0|a log nobody reads: the run goes on
+PELLMARK_DEBUG|SIGTERM|-15|a log nobody reads, then SIGTERM
+PELLMARK_TRACE||0|a call trace nobody reads: the run goes on
+PELLMARK_TRACE|SIGTERM|-15|a call trace nobody reads, then SIGTERM
 ROWS
 assert_eq "" "$(find out -name '.pellmark-*')" "stalled log: no temporary file left"
 
