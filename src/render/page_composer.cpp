@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
-#include "diag/spool_check.h"
 #include "diag/message_boxes.h"
+#include "diag/spool_check.h"
 #include "job/startup.h"
 #include "printer/printer_setup.h"
 #include "render/abort_dialog.h"
