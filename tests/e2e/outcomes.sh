@@ -200,18 +200,23 @@ done <<'ROWS'
 Cmd|p.pdf|a command port
 Dir|out/big.pdf|a folder port
 ROWS
-# Temporary files that a run which is gone left behind are removed by the next run into that
-# folder; those of a process that still runs are not.
+# Temporary files that a run which is gone left behind (untouched for ten minutes) are
+# removed by the next run into that folder; those of a process that still runs, a fresh one
+# (a run on another machine sharing the folder may still write it) and one that does not
+# name its process are not.
 rm -f out/*
 sleep 300 &
 alive=$!
 sh -c 'exit 0' & gone=$!
 wait "$gone"
-touch "out/.pellmark-$gone-abcdef" "out/.pellmark-$alive-abcdef" out/.pellmark-oldstyle
+touch -d '1 hour ago' "out/.pellmark-$gone-abcdef" "out/.pellmark-$alive-abcdef" \
+    out/.pellmark-oldstyle
+touch "out/.pellmark-$gone-fresh1"
 lines 1 3 >small.txt
 e2e_run -interactive=none -printer_id=Dir small.txt
 assert_no_file "out/.pellmark-$gone-abcdef" "stale temporary file of a process that is gone"
 assert_file "out/.pellmark-$alive-abcdef" "temporary file of a process that still runs"
+assert_file "out/.pellmark-$gone-fresh1" "temporary file written a moment ago"
 assert_file out/.pellmark-oldstyle "a file that does not name its process"
 kill "$alive"
 wait "$alive" 2>/dev/null || true

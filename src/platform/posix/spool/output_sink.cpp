@@ -223,7 +223,11 @@ bool temp_name_pid(const char *name, long *pid) {
 
 // Removes the temporary files that runs which are gone (killed before they could) left in
 // the folder of `path`. Only regular files named by the pattern, of processes that no longer
-// exist, are removed; another user's process that still runs keeps its files.
+// exist here, and untouched for STALE_SECONDS are removed: another user's process that still
+// runs keeps its files, and so does a run on another machine sharing the folder (its process
+// ids mean nothing here), while its document is still being written.
+const time_t STALE_SECONDS = 600;
+
 void remove_stale_temps(const char *path) {
     char folder[4096];
     if (!folder_of(path, folder, sizeof folder)) return;
@@ -236,7 +240,7 @@ void remove_stale_temps(const char *path) {
         if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;  // still there, or unknown
         struct stat info;
         if (fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode))
+            !S_ISREG(info.st_mode) || time(nullptr) - info.st_mtime < STALE_SECONDS)
             continue;
         if (unlinkat(dir_fd, entry->d_name, 0) == 0)
             DebugPrintf("Removed %s%s, left by process %ld, which is gone\n", folder, entry->d_name,
