@@ -18,6 +18,7 @@ import random
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -31,8 +32,9 @@ SANITIZER = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: 
 # A temporary document: a name with mkstemp's six-character tail (".pellmark-PID-XXXXXX",
 # and the older ".pellmark-XXXXXX").
 TEMPORARY = re.compile(r"(^\.pellmark-([0-9]+-)?|\.)[A-Za-z0-9]{6}$")
-# Documents that say where they end: a kill at any moment leaves none without its end.
-ENDED = {".pdf": b"%%EOF", ".ps": b"%%EOF"}
+# Documents that say where they end, known by their first bytes (a raw printer's text may
+# have any name): a kill at any moment leaves none without its end.
+ENDED = {b"%PDF": b"%%EOF", b"%!PS": b"%%EOF"}
 
 
 def number(rng):
@@ -158,17 +160,22 @@ def make_case(rng):
 
 
 def documents(work):
-    """The PDF and PostScript documents the run left in its folder (reports excluded)."""
-    return [os.path.join(d, n) for d, _, names in os.walk(work) for n in names
-            if os.path.splitext(n)[1].lower() in ENDED and not n.startswith("report")]
+    """The regular files the run left in its folder, the reports and their settings excluded
+    (the named pipe the cases may name is never opened)."""
+    found = [os.path.join(d, n) for d, _, names in os.walk(work) for n in names
+             if not n.startswith("report") and not n.endswith((".cfg", ".ini"))]
+    return [p for p in found if stat.S_ISREG(os.lstat(p).st_mode)]
 
 
 def ended(path):
-    """True when the document's last bytes hold its end marker."""
+    """False for a PDF or PostScript document whose last bytes lack its end marker."""
     with open(path, "rb") as f:
+        marker = ENDED.get(f.read(4))
+        if marker is None:
+            return True
         f.seek(0, os.SEEK_END)
         f.seek(max(0, f.tell() - 64))
-        return ENDED[os.path.splitext(path)[1].lower()] in f.read()
+        return marker in f.read()
 
 
 def run_case(binary, case, limit):
