@@ -18,6 +18,7 @@ import random
 import re
 import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -28,8 +29,12 @@ SOURCES = ["Upper", "lower", "Manual Envelope", "Tractor", "7", "-1", "65536", "
 FONTS = ["Courier", "Courier New", "Arial", "Times New Roman", "Lucida Console", "DejaVu Sans",
          "Nonexistent Face", "x" * 40, ""]
 SANITIZER = re.compile(r"ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: UndefinedBehavior")
-# A temporary document: a name with mkstemp's six-character tail (".pellmark-XXXXXX").
-TEMPORARY = re.compile(r"(^\.pellmark-|\.)[A-Za-z0-9]{6}$")
+# A temporary document: a name with mkstemp's six-character tail (".pellmark-PID-XXXXXX",
+# and the older ".pellmark-XXXXXX").
+TEMPORARY = re.compile(r"(^\.pellmark-([0-9]+-)?|\.)[A-Za-z0-9]{6}$")
+# Documents that say where they end, known by their first bytes (a raw printer's text may
+# have any name): a kill at any moment leaves none without its end.
+ENDED = {b"%PDF": b"%%EOF", b"%!PS": b"%%EOF"}
 
 
 def number(rng):
@@ -86,8 +91,8 @@ def profile(rng):
 
 # A copy count. File printers print every copy asked for (a large count is clamped to 32767,
 # not refused), so a huge count is a long run, not a fault: the fuzzer asks for a few copies
-# at most, in odd spellings. Digits beyond 32 bits wrap as the option parser reads integers,
-# so they are left out too. The clamping itself is covered by the device-mode tests.
+# at most, in odd spellings. Digits beyond 32 bits are held at the largest count, a long run
+# too, so they are left out. The clamping itself is covered by the device-mode tests.
 def copies(rng):
     return rng.choice([
         str(rng.randint(-5, 3)), str(rng.randint(-2**31 + 1, 0)), "0", "1e400", "-1e400", ".5",
@@ -145,13 +150,32 @@ def make_case(rng):
         case["env"]["PELLMARK_PDF_ENGINE"] = "cairo"
     if rng.random() < 0.3:
         # A termination signal at a random moment; a larger report gives it time to land.
-        case["signal"] = rng.choice(["SIGTERM", "SIGHUP", "SIGINT"])
+        case["signal"] = rng.choice(["SIGTERM", "SIGHUP", "SIGINT", "SIGKILL"])
         case["after"] = rng.uniform(0, 0.5)
         case["files"]["report0.txt"] = base64.b64encode(
             b"".join(report(rng) for _ in range(20)) * 20).decode()
     if rng.random() < 0.1:
         case["env"]["PELLMARK_PLATFORM_ID"] = rng.choice(["0", "1", "2"])
     return case
+
+
+def documents(work):
+    """The regular files the run left in its folder, the reports and their settings excluded
+    (the named pipe the cases may name is never opened)."""
+    found = [os.path.join(d, n) for d, _, names in os.walk(work) for n in names
+             if not n.startswith("report") and not n.endswith((".cfg", ".ini"))]
+    return [p for p in found if stat.S_ISREG(os.lstat(p).st_mode)]
+
+
+def ended(path):
+    """False for a PDF or PostScript document whose last bytes lack its end marker."""
+    with open(path, "rb") as f:
+        marker = ENDED.get(f.read(4))
+        if marker is None:
+            return True
+        f.seek(0, os.SEEK_END)
+        f.seek(max(0, f.tell() - 64))
+        return marker in f.read()
 
 
 def run_case(binary, case, limit):
@@ -167,7 +191,7 @@ def run_case(binary, case, limit):
                 f.write(raw)
         env = dict(os.environ, PELLMARK_PROFILE=os.path.join(work, "profile.ini"),
                    CUPS_SERVER=os.path.join(work, "no-scheduler"), HOME=work,
-                   XDG_CONFIG_HOME=work, **case["env"])
+                   XDG_CONFIG_HOME=work, TMPDIR=work, **case["env"])
         for key in ("PELLMARK_DEBUG", "PELLMARK_TRACE", "PELLMARK_FAULTS"):
             env.pop(key, None)
         os.mkfifo(os.path.join(work, "fifo"))
@@ -198,6 +222,9 @@ def run_case(binary, case, limit):
                 for n in names if TEMPORARY.search(n)]
         if left:
             return "temporary files left: %s" % left
+        half = [name for name in documents(work) if not ended(name)]
+        if half:
+            return "documents without their end: %s" % half
         return None
     finally:
         shutil.rmtree(work, ignore_errors=True)

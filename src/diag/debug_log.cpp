@@ -54,14 +54,31 @@ static void DecideDebugLog() {
 // Writes one printf-style message to the log when it is on. Flushed at once so that the file
 // on disk is complete up to the last message even if the process ends abruptly. Write errors
 // are ignored.
+// A log whose reader stopped reading (a named pipe) never holds the run: a line waits at
+// most a second for room, and once one has waited in vain the next lines are dropped at once
+// until the reader takes again. Dropped lines are counted, and the count is told in the log
+// when it flows again.
+static bool log_stalled = false;
+static long log_dropped = 0;
+
 void DebugPrintf(const char *format, ...) {
     if (log_state == LOG_UNDECIDED) DecideDebugLog();
     if (log_state != LOG_ON) return;
+    if (!StreamHasRoom(log_file, log_stalled ? 0 : 1000)) {
+        log_stalled = true;
+        log_dropped++;
+        return;
+    }
+    if (log_stalled) {
+        log_stalled = false;
+        fprintf(log_file, "(%ld log lines dropped: the log was not read)\n", log_dropped);
+    }
     va_list arguments;
     va_start(arguments, format);
     vfprintf(log_file, format, arguments);
     va_end(arguments);
     fflush(log_file);
+    clearerr(log_file);  // a pipe that filled up meanwhile loses the rest of this line only
 }
 
 // The `log` option. A file that opens becomes the log whatever the state was; the stream of

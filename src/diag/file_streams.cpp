@@ -20,9 +20,12 @@ FILE *OpenRegularFile(const char *path, bool *not_regular) {
 
 FILE *OpenOutputFile(const char *path) { return _wfopen(FileNamePath(path).c_str(), L"w"); }
 
+bool StreamHasRoom(FILE *, int) { return true; }
+
 #else
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,10 +58,24 @@ FILE *OpenRegularFile(const char *path, bool *not_regular) {
 FILE *OpenOutputFile(const char *path) {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return nullptr;  // ENXIO: a named pipe that nobody reads
-    ClearNonBlocking(fd);
+    // A named pipe stays non-blocking: its reader may stop reading, and the writer then
+    // waits for room (see StreamHasRoom) rather than in a write that never returns.
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) ClearNonBlocking(fd);
     FILE *stream = fdopen(fd, "w");
     if (!stream) close(fd);
     return stream;
+}
+
+// Waits at most `wait_ms` for room in a pipe; any other file always has room.
+bool StreamHasRoom(FILE *stream, int wait_ms) {
+    int fd = fileno(stream);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0 || !S_ISFIFO(info.st_mode)) return true;
+    struct pollfd out = {fd, POLLOUT, 0};
+    // A signal ends the wait too (the line is dropped): it may be the one that ends the run.
+    int ready = poll(&out, 1, wait_ms);
+    return ready > 0 && !(out.revents & (POLLERR | POLLNVAL));
 }
 
 #endif

@@ -13,3 +13,7 @@ FILE *OpenRegularFile(const char *path, bool *not_regular);
 // reader fails at once (like a missing file) instead of waiting for one. A pipe or device
 // with a reader is written as usual. Null when it cannot be opened.
 FILE *OpenOutputFile(const char *path);
+
+// True when a line can be written to `stream` now or within `wait_ms` milliseconds: a pipe
+// whose reader stopped reading has no room. Files and devices always have room.
+bool StreamHasRoom(FILE *stream, int wait_ms);

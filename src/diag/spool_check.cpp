@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "diag/message_boxes.h"
+
 // Texts for the spooler codes -1 .. -5, indexed by the negated result less one.
 static const char *const spool_error_texts[] = {
     "Unknown general error",        // SP_ERROR
@@ -41,6 +43,6 @@ BOOL CheckSpoolResult(const char *name, int result) {
     if (result > 0) return FALSE;
     char text[SPOOL_MESSAGE_SIZE];
     FormatSpoolMessage(text, name, result);
-    MessageBoxA(nullptr, text, nullptr, MB_OK | MB_ICONERROR);
+    ShowMessageBox(text, nullptr, MB_OK | MB_ICONERROR);
     return TRUE;
 }

@@ -27,15 +27,22 @@ char *FindOptionValue(char *text) {
 static bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal integer with the wrap-around of 32-bit arithmetic: unsigned sums so that an
-// over-long number never invokes undefined behaviour. "INVALID ARGUMENT" reads as 0.
-int32_t ReadOptionInteger(const char *value) {
+// Decimal integer held at the limits of its field: a number beyond them reads as the limit
+// in its direction, never as what its low bits happen to be. "INVALID ARGUMENT" reads as 0.
+int32_t ReadOptionInteger(const char *value, int32_t low, int32_t high) {
     while (IsCSpace(*value)) value++;
     bool negative = *value == '-';
     if (*value == '+' || *value == '-') value++;
-    uint32_t number = 0;
-    for (; IsDigit(*value); value++) number = number * 10u + (uint32_t)(*value - '0');
-    return (int32_t)(negative ? 0u - number : number);
+    // Past 2^31 every further digit only confirms the saturation; the sum stops growing
+    // there, so it never overflows.
+    const int64_t beyond = (int64_t)1 << 32;
+    int64_t number = 0;
+    for (; IsDigit(*value); value++)
+        if (number < beyond) number = number * 10 + (*value - '0');
+    if (negative) number = -number;
+    if (number < low) return low;
+    if (number > high) return high;
+    return (int32_t)number;
 }
 
 // Length of the leading decimal number of `text`: digits with an optional point (at least
@@ -131,7 +138,7 @@ void ApplyPitchOption(PrintJob *job, const char *value) {
         return;
     }
     job->pitch_fit = 0;
-    job->pitch = (int16_t)ReadOptionInteger(value);
+    job->pitch = (int16_t)ReadOptionInteger(value, INT16_MIN, INT16_MAX);
 }
 
 // text, pcl, escp or auto (any case); any other value leaves the format as it was, as the

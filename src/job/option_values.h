@@ -9,8 +9,9 @@ inline constexpr char MISSING_OPTION_VALUE[] = "INVALID ARGUMENT";
 // Finds the value in `text` (behind its first "=", spaces skipped, one pair of quotes
 // removed in place). Returns nullptr when `text` has no "=".
 char *FindOptionValue(char *text);
-// Leading white space, optional sign, decimal digits; no digits give 0. Wraps on overflow.
-int32_t ReadOptionInteger(const char *value);
+// Leading white space, optional sign, decimal digits; no digits give 0. A number outside
+// [low, high] (the field's limits) is held at the nearer one.
+int32_t ReadOptionInteger(const char *value, int32_t low = INT32_MIN, int32_t high = INT32_MAX);
 // A paper dimension in tenths of a millimetre: millimetres when the value holds "m" or "M",
 // else inches. No number gives 0; a product beyond 32 bits is held at the nearest limit.
 int32_t ReadMeasurement(const char *value);

@@ -12,6 +12,7 @@ const int FONT_NAME_SIZE = 32;  // a LOGFONTA face name holds as much
 // The job keeps its own copy of the configuration file name: names up to the platform's path
 // limit (PATH_MAX, 4096 bytes with the terminator) fit; a longer one is refused whole.
 const int CONFIG_NAME_SIZE = 4096;
+const int KEEP_CAUSE_SIZE = 256;  // a longer cause is cut: it is only words for the user
 
 struct PrintJob {
     const char *report_name;             // the argument's own text; valid for the whole run
@@ -47,6 +48,12 @@ struct PrintJob {
     // Not a setting: the file the print dialog's "Print to file" sends this report's
     // document to; empty when it goes to the printer.
     char output_file[260];
+    // With SCRATCH: report_file was opened by CreateFileA with DELETE access and no write
+    // sharing, and stays open after printing until the disposition deletes through it.
+    BYTE report_held;
+    // Why the report must be kept, in words, when it is known before the disposition (a
+    // writer held it at the open, no lease could be had); empty otherwise.
+    char keep_cause[KEEP_CAUSE_SIZE];
 };
 
 // Zeroes the job, then copies = 1 and orientation = portrait.

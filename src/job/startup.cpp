@@ -16,6 +16,7 @@
 #include "job/profile_defaults.h"
 #include "job/report_outcome.h"
 #include "render/page_composer.h"
+#include "render/report_hold.h"
 
 HINSTANCE app_instance = nullptr;
 DWORD platform_id = 0;
@@ -110,6 +111,8 @@ bool IsJobConfigFile(const char *path) {
                                        error);
 }
 
+bool RunWithoutWindows() { return running_job && running_job->no_windows; }
+
 // Deletes `name` when it is a regular file or a link (the link itself, not what it points
 // to); a folder, a device or a named pipe is left alone with a log line.
 static void RemoveIfFile(const char *name) {
@@ -124,16 +127,50 @@ static void RemoveIfFile(const char *name) {
     DebugPrintf("Keeping %s: not a regular file\n", name);
 }
 
+// Keeps a report that was not deleted: the log line the disposition always wrote, and the
+// report's one outcome line with the cause in words.
+static void KeepReport(PrintJob *job, const char *cause) {
+    DebugPrintf("Keeping %s: it was not printed\n", job->report_name);
+    OutcomeKept(job->report_name, cause);
+}
+
 // With SCRATCH, deletes the report and the configuration file once the report was printed to
 // its end. A report that was not printed is kept, with its configuration file, so that a
-// failed or cancelled print loses nothing; the log says why. Only regular files and links
-// are deleted. Deletion failures are ignored.
+// failed or cancelled print loses nothing; the log and stderr say why. A held report is
+// deleted through the handle it was read by, only when it is still the file under its name
+// and no writer came (see render/report_hold.h); a report that could not be held is kept.
+// Only regular files and links are deleted. A report that could not be opened has nothing
+// to keep. The held handle is closed on every path.
 void DisposeReport(PrintJob *job) {
-    if (!job->scratch) return;
-    if (!job->printed) {
-        DebugPrintf("Keeping %s: it was not printed\n", job->report_name);
+    if (!job->scratch || job->report_file == HFILE_ERROR) {
+        ReleaseHeldReport(job);
+        if (job->scratch) DebugPrintf("Keeping %s: it was not printed\n", job->report_name);
         return;
     }
-    RemoveIfFile(job->report_name);
+    if (!job->printed) {
+        ReleaseHeldReport(job);
+        KeepReport(job, job->keep_cause[0] ? job->keep_cause : "it was not printed whole");
+        return;
+    }
+    if (!job->report_held) {
+        std::error_code error;
+        std::filesystem::file_status status =
+            std::filesystem::symlink_status(job->report_name, error);
+        if (!error && !std::filesystem::is_regular_file(status) &&
+            !std::filesystem::is_symlink(status)) {
+            RemoveIfFile(job->report_name);  // logs why it stays
+            OutcomeKept(job->report_name, "it is not a regular file, and only files are deleted");
+            return;
+        }
+        DebugPrintf("Keeping %s: %s\n", job->report_name, job->keep_cause);
+        OutcomeKept(job->report_name, job->keep_cause[0] ? job->keep_cause : "it was not held");
+        return;
+    }
+    char cause[KEEP_CAUSE_SIZE];
+    if (!DeleteHeldReport(job, cause, sizeof cause)) {
+        DebugPrintf("Keeping %s: %s\n", job->report_name, cause);
+        OutcomeKept(job->report_name, cause);
+        return;
+    }
     if (job->config_name[0]) RemoveIfFile(job->config_name);
 }

@@ -19,3 +19,6 @@ void DisposeReport(PrintJob *job);
 // True when `path` names the configuration file of the running job (the same file, also
 // through a link): no printer may write a document over it.
 bool IsJobConfigFile(const char *path);
+// True once the job asked for no windows (-interactive=none): message boxes are then not
+// shown (see diag/message_boxes.h).
+bool RunWithoutWindows();

@@ -7,6 +7,7 @@
 
 #include "diag/debug_log.h"
 #include "render/print_outcome.h"
+#include "diag/message_boxes.h"
 
 // The driver module's entry that reads and writes its device mode (the Win32s interface).
 typedef UINT(CALLBACK *ExtDeviceModeProc)(HWND, HMODULE, LPDEVMODEA, LPSTR, LPSTR, LPDEVMODEA,
@@ -53,7 +54,7 @@ static void SplitDevicesEntry(PrinterSetup *setup) {
 [[noreturn]] static void RefuseUnknownPrinter(const char *printer, const char *caption) {
     char text[DRIVER_TEXT_SIZE];
     snprintf(text, sizeof text, "Cannot Find Requested Printer (%s)", printer);
-    MessageBoxA(nullptr, text, caption, MB_OK);
+    ShowMessageBox(text, caption, MB_OK);
     exit(0);
 }
 
@@ -76,8 +77,20 @@ void OpenDriverPrinter(PrintJob *job, PrinterSetup *setup, const char *caption) 
     setup->entry[0] = 0;
     // A printer_id of commas only names no printer: there is no key to look up, so it is
     // refused like a printer without an entry.
-    if (setup->printer[0])
-        GetProfileStringA("devices", setup->printer, "", setup->entry, sizeof setup->entry);
+    if (setup->printer[0]) {
+        DWORD n =
+            GetProfileStringA("devices", setup->printer, "", setup->entry, sizeof setup->entry);
+        // The profile cuts a longer entry to size - 1 bytes; a cut entry is refused whole,
+        // since its driver or port could name another module or file. An entry of exactly
+        // that length cannot be told from a cut one and is refused as well.
+        if (n >= sizeof setup->entry - 1) {
+            DebugPrintf(
+                "Printer %s: its [devices] entry does not fit in %d bytes and is not "
+                "used\n",
+                setup->printer, (int)sizeof setup->entry - 1);
+            setup->entry[0] = 0;
+        }
+    }
     if (!setup->entry[0]) {
         SayPrinterMissing(job);
         RefuseUnknownPrinter(setup->printer, caption);
@@ -117,7 +130,7 @@ void OpenSpoolerPrinter(PrintJob *job, PrinterSetup *setup, const char *caption)
         char *text = nullptr;
         FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error,
                        MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), (LPSTR)&text, 0, nullptr);
-        int answer = MessageBoxA(nullptr, text ? text : "", caption, MB_RETRYCANCEL);
+        int answer = ShowMessageBox(text ? text : "", caption, MB_RETRYCANCEL);
         if (text) LocalFree(text);
         // Only Retry tries again: a box that failed (0) must not loop for ever.
         if (answer != IDRETRY) {

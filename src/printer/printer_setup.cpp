@@ -6,6 +6,7 @@
 // else the spooler opens the printer and DocumentPropertiesA supplies it.
 #include "printer/printer_setup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,8 +23,14 @@ static const char OPEN_CAPTION[] = "Pellmark - Can't Open Printer";
 // (",,," when there is none), which then stays for every later report file.
 static void UseDefaultPrinter(PrintJob *job) {
     if (job->printer_id[0]) return;
-    GetProfileStringA("windows", "device", ",,,", job->printer_id, PRINTER_ID_SIZE);
+    DWORD n = GetProfileStringA("windows", "device", ",,,", job->printer_id, PRINTER_ID_SIZE);
     DebugPrintf("NULL printer_id specified, using default of %s\n", job->printer_id);
+    // A value cut to the field could name another printer: it names none instead.
+    if (n >= (DWORD)PRINTER_ID_SIZE - 1) {
+        DebugPrintf("The default printer's entry does not fit in %d bytes and is not used\n",
+                    PRINTER_ID_SIZE - 1);
+        snprintf(job->printer_id, PRINTER_ID_SIZE, ",,,");
+    }
 }
 
 // The printer name is the first run of characters without a comma; leading commas are

@@ -8,6 +8,7 @@
 #include "diag/debug_log.h"
 #include "diag/disk_files.h"
 #include "diag/file_names.h"
+#include "diag/message_boxes.h"
 #include "diag/spool_check.h"
 #include "job/report_outcome.h"
 #include "job/startup.h"
@@ -18,6 +19,7 @@
 #include "render/print_outcome.h"
 #include "render/report_format.h"
 #include "render/report_kind.h"
+#include "render/report_hold.h"
 #include "render/report_stamp.h"
 #include "render/report_survey.h"
 #include "render/run_output.h"
@@ -92,7 +94,9 @@ bool RefuseNonText(PrintJob *job) {
 // Opens the report for reading. False (and one log line with the system's error code) when
 // it cannot be opened; then nothing else has been taken. The debug log is never read as a
 // report: it would grow with every line printed from it and never end. A file in use (the
-// call trace, which grows the same way) is refused by the open itself.
+// call trace, which grows the same way) is refused by the open itself. A report to be deleted
+// afterwards is held (see report_hold.h); one that cannot be held is printed all the same and
+// kept.
 bool OpenReport(PrintJob *job) {
     if (DebugLogIsFile(job->report_name)) {
         job->report_file = HFILE_ERROR;
@@ -106,6 +110,7 @@ bool OpenReport(PrintJob *job) {
                           "through its \\\\?\\ path)");
         return false;
     }
+    if (job->scratch && HoldReport(job)) return true;
     job->report_file = OpenForReading(job->report_name);
     if (job->report_file != HFILE_ERROR) return true;
     DWORD error = GetLastError();
@@ -123,11 +128,13 @@ bool OpenReport(PrintJob *job) {
 bool ReportPrintedWhole(PrintJob *job, const ReportStamp &opened) {
     if (job->read_failed) {
         DebugPrintf("Reading %s failed: the report was not printed whole\n", job->report_name);
+        NoteKeepCause(job, "a read of it failed, so not all of it was printed");
         return false;
     }
     if (ReportStampChanged(opened, TakeReportStamp(job->report_name))) {
         DebugPrintf("%s changed while it printed: the report was not printed whole\n",
                     job->report_name);
+        NoteKeepCause(job, "it changed while it printed");
         return false;
     }
     return true;
@@ -399,15 +406,23 @@ bool PrintPages(Composer *c) {
     return true;
 }
 
-// Finishes the document after the loop, also after a Cancel: the closing ruler below the last
-// line and the end of the open page, then EndDoc. The closing ruler is drawn only on an open
-// page; outside a page there is nothing to draw on. True when the document was ended; a
-// document given up on the user's Cancel is not ended.
+// Finishes the document after the loop: the closing ruler below the last line and the end of
+// the open page, then EndDoc; after a Cancel the document is given up instead. The closing
+// ruler is drawn only on an open page; outside a page there is nothing to draw on. True when
+// the document was ended; a document given up on the user's Cancel is not ended.
 bool FinishDocument(Composer *c) {
     if (c->abandoned) return false;
     if (c->page_open) {
         DrawRuler(c->job, c->line_number * c->line_height);
         if (!ClosePage(c, "EndPage (2) failed - exiting\n")) return false;
+        if (c->abandoned) return false;  // Cancel pressed while the last page went out
+    }
+    // Cancel pressed on the last page (before or while it went out) is a cancel as on any
+    // other page: the document is given up, not ended.
+    if (user_abort) {
+        AbortDoc(c->job->printer_dc);
+        c->abandoned = true;
+        return false;
     }
     return !SpoolFailed(c, "EndDoc", EndDoc(c->job->printer_dc));
 }
@@ -424,7 +439,8 @@ void CleanUp(PrintJob *job) {
         DeleteDC(job->printer_dc);
         job->printer_dc = nullptr;
     }
-    _lclose(job->report_file);
+    // A held report stays open for its deletion through the same handle.
+    if (!job->report_held) _lclose(job->report_file);
     DeleteFonts();
 }
 
@@ -542,6 +558,8 @@ void SayOutcome(const Composer *c, bool ended, bool whole, const char *place) {
 void PrintReport(PrintJob *job) {
     job->printed = 0;
     job->read_failed = 0;
+    job->report_held = 0;
+    job->keep_cause[0] = 0;
     OutcomeBegin(job->report_name);
     if (!OpenReport(job)) return;
     if (RefuseNonText(job)) {
@@ -558,6 +576,10 @@ void PrintReport(PrintJob *job) {
     EndSurvey(&composer.survey);
     SayRemarks(&composer);
     bool whole = ended && user_abort == 0 && ReportPrintedWhole(job, opened);
+    if (user_abort != 0)
+        NoteKeepCause(job, "printing it was cancelled");
+    else if (!ended)
+        NoteKeepCause(job, "its document was not completed");
     job->printed = whole ? 1 : 0;
     SayOutcome(&composer, ended, whole, place);
 }

@@ -1,5 +1,6 @@
 #!/bin/bash
-# Every refusal of the spooler while a report prints: the message box, the log line, the
+# Every refusal of the spooler while a report prints: the message (a box, or with
+# -interactive=none a line on stderr and in the log), the log line, the
 # calls up to the clean-up (no EndDoc after a failure), no partial output, the report kept
 # in spite of SCRATCH, and the next report printed as usual.
 set -euo pipefail
@@ -18,8 +19,10 @@ while IFS='|' read -r knob bytes message logline expected; do
     printf "$bytes" >r.txt
     PELLMARK_FAULTS=$knob render_run -interactive=none -disposition=scratch r.txt
     assert_eq 0 "$E2E_STATUS" "$note: exit status"
-    assert_eq "MessageBoxA text=$message" "$(calls MessageBoxA:text)" "$note: message box"
-    assert_contains "$E2E_STDERR" "$message" "$note: the message reaches the user"
+    # -interactive=none shows no box: its text goes to stderr and the log instead.
+    assert_eq "" "$(calls MessageBoxA:text)" "$note: no message box without windows"
+    assert_contains "$E2E_STDERR" "Error: $message" "$note: the message reaches the user"
+    assert_contains "$(cat log.txt)" "Error: $message" "$note: the message is logged"
     got_log=$(grep -- '- exiting$' log.txt || echo -)
     assert_eq "$logline" "$got_log" "$note: log line"
     assert_eq "$expected" "$(calls StartDocA:ret StartPage:ret EndPage:ret EndDoc:ret DeleteDC \

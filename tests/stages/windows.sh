@@ -28,6 +28,7 @@ source "$here/spooler.sh"
 source "$here/resources.sh"
 source "$here/installer.sh"
 source "$here/print_to_file.sh"
+source "$here/outcomes.sh"
 source "$root/tests/lib/cupsd.sh"
 
 work=$(mktemp -d /tmp/pmwin.XXXXXX)
@@ -80,6 +81,7 @@ windows_table() {
     check_unicode_names
     check_codepages
     check_wide_reports
+    check_outcomes
     # Other areas' checks go here, each from a file of its own under windows/ sourced above:
     # they run on both builds, in this build's prefix, with $pellmark_exe and print_run.
 

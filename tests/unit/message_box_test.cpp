@@ -1,9 +1,13 @@
 // Message boxes without a terminal: the line on stderr, the answer, the trace and the knob.
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 #include "core/trace.h"
 #include "platform/windows_services.h"
@@ -93,24 +97,40 @@ TEST(MessageBox, TracesItsArgumentsAndObeysTheFaultKnob) {
               "\"type\":5,\"fault\":true,\"ret\":4}");
 }
 
-// Runs `body` with stdin and stderr on a new pseudo-terminal after typing `typed` into it.
-// Returns what the terminal showed (the prompts and the echo of the typing).
+// Runs `body` with stdin and stderr on a new pseudo-terminal. `ahead` is typed before the
+// box shows; `typed` once its question is on the screen, as a person at the keyboard answers.
+// Returns what the terminal showed (the prompts and the echo of the answer).
 template <typename F>
-std::string on_terminal(const char *typed, F body) {
+std::string on_terminal(const char *ahead, const char *typed, F body) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "<no pty>";
     int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
     int saved_in = dup(0), saved_err = dup(2);
     dup2(slave, 0);
     dup2(slave, 2);
-    if (write(master, typed, strlen(typed)) < 0) return "<no typing>";
+    if (write(master, ahead, strlen(ahead)) < 0) return "<no typing>";
+    std::atomic<bool> done{false};
+    std::string before;  // what the terminal showed up to the question
+    std::thread person([&] {
+        char buffer[512];
+        while (!done && before.find("? [") == std::string::npos) {
+            struct pollfd fd = {master, POLLIN, 0};
+            if (poll(&fd, 1, 50) > 0) {
+                ssize_t n = read(master, buffer, sizeof buffer);
+                if (n > 0) before.append(buffer, (size_t)n);
+            }
+        }
+        if (!done && write(master, typed, strlen(typed)) < 0) before += "<no typing>";
+    });
     body();
+    done = true;
+    person.join();
     dup2(saved_in, 0);
     dup2(saved_err, 2);
     close(saved_in);
     close(saved_err);
     close(slave);
-    std::string shown;
+    std::string shown = before;
     fcntl(master, F_SETFL, O_NONBLOCK);
     char buffer[4096];
     for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) shown.append(buffer, (size_t)n);
@@ -118,35 +138,35 @@ std::string on_terminal(const char *typed, F body) {
     return shown;
 }
 
-TEST(MessageBox, AsksOnATerminalUntilTheAnswerIsRetryOrCancel) {
+TEST(MessageBox, OnATerminalOnlyAKeyPressedWhileItShowsAnswers) {
     set_env("PELLMARK_TRACE", nullptr);
     set_env("PELLMARK_FAULTS", nullptr);
     trace_reset_for_tests();
     struct Row {
         const char *note;
-        const char *typed;
+        const char *ahead;  // typed before the box showed
+        const char *typed;  // typed while it shows
         int expected;
-        int prompts;
         UINT type;
     } rows[] = {
-        {"r is Retry", "r\n", IDRETRY, 1, MB_RETRYCANCEL},
-        {"capital C is Cancel", "C\n", IDCANCEL, 1, MB_RETRYCANCEL},
-        {"anything else asks again", "x\n  retry\n", IDRETRY, 2, MB_RETRYCANCEL},
-        {"Enter answers the default button, Retry", "\n", IDRETRY, 1, MB_RETRYCANCEL},
-        {"Enter with Cancel as the default button", "\n", IDCANCEL, 1,
+        {"r is Retry", "", "r", IDRETRY, MB_RETRYCANCEL},
+        {"capital C is Cancel", "", "C", IDCANCEL, MB_RETRYCANCEL},
+        {"other keys are ignored", "", "x r", IDRETRY, MB_RETRYCANCEL},
+        {"Enter answers the default button, Retry", "", "\r", IDRETRY, MB_RETRYCANCEL},
+        {"Enter with Cancel as the default button", "", "\r", IDCANCEL,
          MB_RETRYCANCEL | MB_DEFBUTTON2},
+        {"Esc is Cancel", "", "\x1b", IDCANCEL, MB_RETRYCANCEL},
+        {"Esc is Cancel in the OK/Cancel box", "", "\x1b", IDCANCEL, MB_OKCANCEL},
+        {"an arrow key is not Esc", "", "\x1b[Ar", IDRETRY, MB_RETRYCANCEL},
+        {"type-ahead is no answer: an Enter typed before", "\n", "c", IDCANCEL, MB_RETRYCANCEL},
+        {"type-ahead is no answer: a letter typed before", "c", "r", IDRETRY, MB_RETRYCANCEL},
     };
     for (const Row &row : rows) {
         int got = 0;
-        std::string shown = on_terminal(row.typed, [&] {
+        std::string shown = on_terminal(row.ahead, row.typed, [&] {
             got = MessageBoxA(nullptr, "StartPage failed", "Pellmark", row.type);
         });
-        EXPECT_EQ(got, row.expected) << row.note;
-        int prompts = 0;
-        for (size_t at = 0; (at = shown.find("Retry or Cancel? [r/c]", at)) != std::string::npos;
-             at++)
-            prompts++;
-        EXPECT_EQ(prompts, row.prompts) << row.note << ": " << shown;
+        EXPECT_EQ(got, row.expected) << row.note << ": " << shown;
         EXPECT_NE(shown.find("Pellmark: StartPage failed"), std::string::npos) << row.note;
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "spool/output_names.h"
 #include "user/terminal_text.h"
@@ -42,12 +43,13 @@ TEST(OutputNames, NumberedNamesGoBeforeTheExtension) {
         EXPECT_EQ(Numbered(row.first, row.ext_at, row.n), row.expect) << row.note;
 }
 
-TEST(OutputNames, TemporaryNamesAreShortAndInTheTargetFolder) {
+TEST(OutputNames, TemporaryNamesAreShortInTheTargetFolderAndNameTheirProcess) {
     char out[64];
+    std::string pid = std::to_string((long)getpid());
     ASSERT_TRUE(output_temp_pattern("reports/x.pdf", out, sizeof out));
-    EXPECT_STREQ(out, "reports/.pellmark-XXXXXX");
+    EXPECT_EQ(std::string(out), "reports/.pellmark-" + pid + "-XXXXXX");
     ASSERT_TRUE(output_temp_pattern("x.pdf", out, sizeof out));
-    EXPECT_STREQ(out, ".pellmark-XXXXXX");
+    EXPECT_EQ(std::string(out), ".pellmark-" + pid + "-XXXXXX");
 }
 
 TEST(TerminalText, ControlBytesShowEscaped) {

@@ -81,6 +81,14 @@ HGLOBAL dialog_driver_devmode(const char *driver, const char *device, const char
     return devmode_block(printer);
 }
 
+HGLOBAL dialog_generic_devmode(const char *device) {
+    PrinterInfo printer;
+    memset(&printer, 0, sizeof printer);
+    if (!registry_parse_entry("pdf,", &printer)) return nullptr;
+    snprintf(printer.name, sizeof printer.name, "%s", device);
+    return devmode_block(printer);
+}
+
 bool dialog_printer_takes_paper(const char *name, int width_tenth, int length_tenth) {
     PrinterInfo printer;
     DWORD error;

@@ -19,6 +19,10 @@ HGLOBAL dialog_default_devmode(const char *name);
 // for `device` on `port`. Null for the spooler's own driver name, an unknown driver, or when
 // memory is short.
 HGLOBAL dialog_driver_devmode(const char *driver, const char *device, const char *port);
+// A device mode with the general defaults (A4 or the system's paper, portrait, one copy) for
+// a printer whose driver this system does not serve itself (a Win32s entry such as
+// "epson,LPT1:"), so the dialog can still start on that printer. Null when memory is short.
+HGLOBAL dialog_generic_devmode(const char *device);
 
 // Whether the printer takes paper of that size (tenths of a millimetre): file printers take
 // any; a CUPS queue takes what its media list names. A queue that cannot tell takes it.

@@ -77,15 +77,20 @@ void printer_of(const DEVMODEA *devmode, char *out, size_t size) {
 
 // Starts on the printer the caller named in hDevNames. Without a device mode the dialog makes
 // that printer's defaults (the spooler's, or its driver's for a driver-road printer the spooler
-// does not know). False when there is no name, or no device mode can be had for it.
+// does not know, or general ones for a driver it does not serve). False when there is no
+// name, or no device mode can be had for it.
 bool start_on_names(LPPRINTDLGA dialog, Start *start) {
     DialogNames names;
     dialog_read_names(dialog->hDevNames, &names);
     if (!names.device[0]) return false;
     if (!dialog->hDevMode) {
         HGLOBAL block = dialog_default_devmode(names.device);
-        if (!block && names.driver[0] && strcasecmp(names.driver, SPOOLER_DRIVER) != 0)
+        bool driver_road = names.driver[0] && strcasecmp(names.driver, SPOOLER_DRIVER) != 0;
+        if (!block && driver_road)
             block = dialog_driver_devmode(names.driver, names.device, names.port);
+        // A driver this system does not serve still names the job's printer: the dialog
+        // starts on it with general defaults, never on another printer.
+        if (!block && driver_road) block = dialog_generic_devmode(names.device);
         if (!block) return false;
         dialog->hDevMode = block;
         start->made = true;

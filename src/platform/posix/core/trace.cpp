@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +44,11 @@ void decide_trace() {
     int saved = errno;
     // A named pipe without a reader fails at once instead of holding the run (ENXIO).
     trace_fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (trace_fd >= 0) fcntl(trace_fd, F_SETFL, fcntl(trace_fd, F_GETFL) & ~O_NONBLOCK);
+    // A named pipe stays non-blocking: a reader that stops reading must not hold the run
+    // (see write_line). Anything else is written as usual.
+    struct stat info;
+    if (trace_fd >= 0 && (fstat(trace_fd, &info) != 0 || !S_ISFIFO(info.st_mode)))
+        fcntl(trace_fd, F_SETFL, fcntl(trace_fd, F_GETFL) & ~O_NONBLOCK);
     errno = saved;
     if (trace_fd >= 0) trace_state = TRACE_ON;
 }
@@ -188,12 +193,23 @@ void write_line(TraceLine *t) {
     }
     t->text[t->length++] = '}';
     t->text[t->length++] = '\n';
+    // A trace pipe whose reader stopped reading waits at most a second for room; once it
+    // has waited in vain, later lines are dropped at once until it takes bytes again. A
+    // signal ends the wait too.
+    static bool stalled = false;
     size_t off = 0;
     while (off < t->length) {
         ssize_t w = write(trace_fd, t->text + off, t->length - off);
         if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && errno == EAGAIN) {
+            struct pollfd out = {trace_fd, POLLOUT, 0};
+            if (poll(&out, 1, stalled ? 0 : 1000) > 0) continue;
+            stalled = true;
+            break;
+        }
         if (w <= 0) break;
         off += (size_t)w;
+        stalled = false;
     }
     t->active = false;
 }

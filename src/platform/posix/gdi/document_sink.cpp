@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "core/handles.h"
 #include "diag/debug_log.h"
 #include "kernel/errors.h"
 #include "platform/windows_services.h"
@@ -27,6 +28,15 @@ DWORD refuse_fixed_target(const char *target) {
     return 0;
 }
 
+// While a command runs on the finished document, the abort procedure still gets its turns,
+// so the progress dialog's Cancel stops the command. `context` is the context's handle.
+bool abort_proc_says_go_on(void *context) {
+    HDC hdc = handle_to<HDC>((int)(intptr_t)context);
+    DeviceContext *dc = dc_from(hdc);
+    if (!dc || !dc->abort_proc) return true;
+    return dc->abort_proc(hdc, 0) != FALSE;
+}
+
 }  // namespace
 
 int document_sink_open(DeviceContext *dc, const char *doc_name, const char *output,
@@ -44,7 +54,13 @@ int document_sink_open(DeviceContext *dc, const char *doc_name, const char *outp
     bool ok = !error && (pipe ? sink_open_pipe(&dc->sink, target, &error)
                               : sink_open_file(&dc->sink, target, numbered_at,
                                                output_file_mode(doc_name), &error));
-    if (ok) return 0;
+    if (ok) {
+        if (pipe) {
+            dc->sink.keep_waiting = abort_proc_says_go_on;
+            dc->sink.wait_context = (void *)(intptr_t)dc->handle;
+        }
+        return 0;
+    }
     SetLastError(error);
     return error == ERROR_DISK_FULL ? SP_OUTOFDISK : SP_ERROR;
 }

@@ -21,9 +21,11 @@ namespace {
 struct OpenFile {
     int fd;
     bool readable;
-    bool waits;     // a pipe or device: a read may wait, and a termination signal ends it
-    size_t next;    // first byte of `buffer` not yet delivered
-    size_t filled;  // bytes of `buffer` that hold file data
+    bool waits;      // a pipe or device: a read may wait, and a termination signal ends it
+    bool deletable;  // opened by CreateFileA with DELETE access
+    char *path;      // the name it was opened by (CreateFileA only), else nullptr
+    size_t next;     // first byte of `buffer` not yet delivered
+    size_t filled;   // bytes of `buffer` that hold file data
     unsigned char buffer[FILE_READ_BUFFER_SIZE];
 };
 
@@ -123,6 +125,46 @@ FileWindow file_window = {0, nullptr, nullptr};
 
 long files_refill_count() { return refills; }
 
+// Allocates the layer's record for `fd` (taken over: closed on failure) and its handle.
+// A pipe or device is read without blocking, waiting in poll(2) instead, where a
+// termination signal can end the wait; a pipe without a writer still reads as empty.
+int file_adopt(int fd, const char *path, bool readable, bool deletable) {
+    OpenFile *file = static_cast<OpenFile *>(calloc(1, sizeof(OpenFile)));
+    char *name = path ? strdup(path) : nullptr;
+    if (file == nullptr || (path && name == nullptr)) {
+        close(fd);
+        free(file);
+        free(name);
+        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    file->fd = fd;
+    file->readable = readable;
+    file->deletable = deletable;
+    file->path = name;
+    struct stat info;
+    file->waits = fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+    if (file->waits) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    int handle = handle_alloc(HK_FILE, file);
+    if (handle == 0) {
+        close(fd);
+        free(name);
+        free(file);
+        set_last_error(ERROR_TOO_MANY_OPEN_FILES);
+    }
+    return handle;
+}
+
+int file_descriptor(int handle) {
+    OpenFile *file = static_cast<OpenFile *>(handle_get(handle, HK_FILE));
+    return file ? file->fd : -1;
+}
+
+const char *file_deletable_path(int handle) {
+    OpenFile *file = static_cast<OpenFile *>(handle_get(handle, HK_FILE));
+    return file && file->deletable ? file->path : nullptr;
+}
+
 // An empty path is an ordinary missing file (ERROR_FILE_NOT_FOUND) as far as the caller can
 // tell, and a null path is an invalid parameter. The call trace's own file is in use
 // (ERROR_SHARING_VIOLATION).
@@ -144,28 +186,8 @@ HFILE WINAPI _lopen(LPCSTR path, int mode) {
         set_last_error(ERROR_SHARING_VIOLATION);
         return (HFILE)trace_end(&t, HFILE_ERROR);
     }
-    OpenFile *file = static_cast<OpenFile *>(malloc(sizeof(OpenFile)));
-    if (file == nullptr) {
-        close(fd);
-        set_last_error(ERROR_NOT_ENOUGH_MEMORY);
-        return (HFILE)trace_end(&t, HFILE_ERROR);
-    }
-    file->fd = fd;
-    file->readable = (mode & 3) != OF_WRITE;
-    // A pipe or device is read without blocking, waiting in poll(2) instead, where a
-    // termination signal can end the wait; a pipe without a writer still reads as empty.
-    struct stat info;
-    file->waits = fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
-    if (file->waits) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    file->next = 0;
-    file->filled = 0;
-    int handle = handle_alloc(HK_FILE, file);
-    if (handle == 0) {
-        close(fd);
-        free(file);
-        set_last_error(ERROR_TOO_MANY_OPEN_FILES);
-        return (HFILE)trace_end(&t, HFILE_ERROR);
-    }
+    int handle = file_adopt(fd, nullptr, (mode & 3) != OF_WRITE, false);
+    if (handle == 0) return (HFILE)trace_end(&t, HFILE_ERROR);
     return (HFILE)trace_end(&t, handle);
 }
 
@@ -219,6 +241,7 @@ HFILE WINAPI _lclose(HFILE handle) {
         return (HFILE)trace_end(&t, HFILE_ERROR);
     }
     int result = close(file->fd);
+    free(file->path);
     free(file);
     if (result != 0 && errno != EINTR) {
         set_last_error_from_errno();

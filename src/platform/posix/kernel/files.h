@@ -12,3 +12,12 @@ const size_t FILE_READ_BUFFER_SIZE = 65536;
 // How many times any open file has asked the system for more bytes since the process began
 // (for tests that check the buffer really spares the per-byte system call).
 long files_refill_count();
+
+// Takes over the open descriptor `fd` as a file handle that _lread and _lclose accept (CreateFileA
+// opens its files so). `path`, when given, is remembered for a deletion through the handle, which
+// `deletable` allows. Result: the handle, or 0 with the last error set and `fd` closed.
+int file_adopt(int fd, const char *path, bool readable, bool deletable);
+// The descriptor of a live file handle, or -1.
+int file_descriptor(int handle);
+// The name a file handle opened with DELETE access was opened by; nullptr for any other handle.
+const char *file_deletable_path(int handle);

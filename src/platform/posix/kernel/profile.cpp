@@ -142,11 +142,13 @@ bool same_name(const std::string &a, const char *b) { return strcasecmp(a.c_str(
 }  // namespace
 
 // Copies the value cut to size - 1; the first entry of the key wins when it is repeated.
-bool profile_file_value(const char *section, const char *key, char *out, size_t size) {
+bool profile_file_value(const char *section, const char *key, char *out, size_t size, bool *cut) {
+    if (cut) *cut = false;
     if (section == nullptr || key == nullptr) return false;
     load();
     for (const ProfileEntry &entry : entries) {
         if (!same_name(entry.section, section) || !same_name(entry.key, key)) continue;
+        if (cut) *cut = size == 0 || entry.value.size() > size - 1;
         if (out != nullptr && size > 0) {
             size_t n = entry.value.size() < size - 1 ? entry.value.size() : size - 1;
             memcpy(out, entry.value.data(), n);

@@ -6,8 +6,9 @@
 #include <cstddef>
 
 // Looks up section/key in the profile file only. Writes the value (cut to size - 1) and
-// returns true when the file has that key.
-bool profile_file_value(const char *section, const char *key, char *out, size_t size);
+// returns true when the file has that key. *cut, when given, tells whether it was cut.
+bool profile_file_value(const char *section, const char *key, char *out, size_t size,
+                        bool *cut = nullptr);
 // Calls visit(key, value, context) for every key of `section` in file order; returns the
 // number of keys visited.
 int profile_file_keys(const char *section,

@@ -72,7 +72,8 @@ bool output_numbered_name(const char *first, size_t ext_at, int n, char *out, si
 
 bool output_temp_pattern(const char *path, char *out, size_t size) {
     size_t base_at = base_of(path);
-    int written = snprintf(out, size, "%.*s.pellmark-XXXXXX", (int)base_at, path);
+    int written =
+        snprintf(out, size, "%.*s.pellmark-%ld-XXXXXX", (int)base_at, path, (long)getpid());
     return written >= 0 && (size_t)written < size;
 }
 

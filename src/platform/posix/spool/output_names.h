@@ -17,8 +17,9 @@ const int OUTPUT_NAME_TRIES = 9999;
 bool output_numbered_name(const char *first, size_t ext_at, int n, char *out, size_t size);
 
 // Writes the temporary name for a document bound for `path` into `out`: a short mkstemp
-// pattern in the same folder (".pellmark-XXXXXX"), so that a target whose own name is at the
-// folder's limit still gets one. False when it does not fit.
+// pattern in the same folder (".pellmark-<pid>-XXXXXX"), so that a target whose own name is
+// at the folder's limit still gets one, and a later run can tell that the process that left
+// it is gone. False when it does not fit.
 bool output_temp_pattern(const char *path, char *out, size_t size);
 
 // Moves the finished file `temp` to `path` only when no file of that name exists, atomically:

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -56,6 +58,10 @@ void reset(OutputSink *sink) {
     sink->numbered_at = SINK_FIXED_NAME;
     sink->buffered = 0;
     sink->waits = false;
+    sink->unnamed = false;
+    sink->command[0] = 0;
+    sink->keep_waiting = nullptr;
+    sink->wait_context = nullptr;
 }
 
 // Counts an output for the termination handler before anything of it exists.
@@ -160,6 +166,154 @@ void set_waits(OutputSink *sink) {
     sink->waits = true;
 }
 
+// The folder part of `path` ("." when it has none) into `out`. False when it does not fit.
+bool folder_of(const char *path, char *out, size_t size) {
+    const char *slash = strrchr(path, '/');
+    int n = slash ? snprintf(out, size, "%.*s", (int)(slash - path) + 1, path)
+                  : snprintf(out, size, ".");
+    return n >= 0 && (size_t)n < size;
+}
+
+// A file without a name in `folder` (O_TMPFILE): it vanishes with the process however that
+// ends. -1 where the file system has no such files (or on any other failure).
+int open_unnamed(const char *folder, mode_t mode, int access) {
+    return open(folder, O_TMPFILE | access | O_CLOEXEC, mode);
+}
+
+// Six letters that make a temporary name unlikely to be taken.
+void fill_random(char *x) {
+    static unsigned long state = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state ^= (unsigned long)now.tv_nsec ^ ((unsigned long)getpid() << 16);
+    for (int i = 0; i < 6; i++) {
+        state = state * 6364136223846793005UL + 1442695040888963407UL;
+        x[i] = "abcdefghijklmnopqrstuvwxyz0123456789"[(state >> 33) % 36];
+    }
+}
+
+// Gives the unnamed file of `sink` its temporary name (the pattern in temp_path, its Xs
+// filled in) with linkat, which never replaces a name. Result 0 or the errno.
+int give_name(OutputSink *sink) {
+    char from[64];
+    snprintf(from, sizeof from, "/proc/self/fd/%d", sink->fd);
+    size_t length = strlen(sink->temp_path);
+    for (int tries = 0; tries < 100; tries++) {
+        fill_random(sink->temp_path + length - 6);
+        if (linkat(AT_FDCWD, from, AT_FDCWD, sink->temp_path, AT_SYMLINK_FOLLOW) == 0) {
+            sink->unnamed = false;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// True for a name that output_temp_pattern makes: ".pellmark-<pid>-" and six characters.
+// *pid receives the process id.
+bool temp_name_pid(const char *name, long *pid) {
+    const char prefix[] = ".pellmark-";
+    if (strncmp(name, prefix, sizeof prefix - 1) != 0) return false;
+    const char *p = name + sizeof prefix - 1;
+    char *end;
+    long value = strtol(p, &end, 10);
+    if (end == p || *end != '-' || strlen(end + 1) != 6 || value <= 0) return false;
+    *pid = value;
+    return true;
+}
+
+// Removes the temporary files that runs which are gone (killed before they could) left in
+// the folder of `path`. Only regular files named by the pattern, of processes that no longer
+// exist here, and untouched for STALE_SECONDS are removed: another user's process that still
+// runs keeps its files, and so does a run on another machine sharing the folder (its process
+// ids mean nothing here), while its document is still being written.
+const time_t STALE_SECONDS = 600;
+
+void remove_stale_temps(const char *path) {
+    char folder[4096];
+    if (!folder_of(path, folder, sizeof folder)) return;
+    DIR *dir = opendir(folder);
+    if (!dir) return;
+    int dir_fd = dirfd(dir);
+    while (struct dirent *entry = readdir(dir)) {
+        long pid;
+        if (!temp_name_pid(entry->d_name, &pid) || pid == (long)getpid()) continue;
+        if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;  // still there, or unknown
+        struct stat info;
+        if (fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode) || time(nullptr) - info.st_mtime < STALE_SECONDS)
+            continue;
+        if (unlinkat(dir_fd, entry->d_name, 0) == 0)
+            DebugPrintf("Removed %s%s, left by process %ld, which is gone\n", folder, entry->d_name,
+                        pid);
+    }
+    closedir(dir);
+}
+
+// The private file a command's document is gathered in: without a name in the temporary
+// folder, or, where it cannot have none, one whose name is removed at once. -1 with errno.
+int open_private(mode_t mode) {
+    const char *folder = getenv("TMPDIR");
+    if (!folder || !*folder) folder = "/tmp";
+    int fd = open_unnamed(folder, mode, O_RDWR);
+    if (fd >= 0) return fd;
+    char name[4096];
+    int n = snprintf(name, sizeof name, "%s/.pellmark-%ld-XXXXXX", folder, (long)getpid());
+    if (n < 0 || (size_t)n >= sizeof name) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    fd = mkstemp(name);
+    if (fd < 0) return -1;
+    unlink(name);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
+// Starts the command of `sink` on its whole document and waits for it. A termination signal
+// during the wait, or keep_waiting saying stop (the user cancelled), stops the command's
+// process group (see stop_child) at once: the command did not finish. Result: 0 when it
+// ended with status 0, SP_APPABORT when it was stopped for a cancel, else SP_ERROR.
+int run_command(OutputSink *sink) {
+    if (lseek(sink->fd, 0, SEEK_SET) != 0) return SP_ERROR;
+    pid_t child = fork();
+    if (child < 0) return SP_ERROR;
+    if (child == 0) {
+        // The command starts with the usual dispositions: our handlers (they would wake the
+        // parent's termination pipe until exec) and our ignored SIGPIPE are not its own.
+        const int own[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGIO};
+        for (int sig : own) signal(sig, SIG_DFL);
+        setpgid(0, 0);
+        dup2(sink->fd, 0);
+        execl("/bin/sh", "sh", "-c", sink->command, (char *)nullptr);
+        _exit(127);
+    }
+    setpgid(child, child);  // also here, so the group exists before any signal is sent to it
+    sink->child = child;
+    int result = SP_ERROR;
+    for (;;) {
+        int status = 0;
+        pid_t r = waitpid(child, &status, WNOHANG);
+        if (r == child) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) result = 0;
+            break;
+        }
+        if (r < 0 && errno != EINTR) break;
+        bool ending = termination_pending() != 0;
+        if (ending || (sink->keep_waiting && !sink->keep_waiting(sink->wait_context))) {
+            DebugPrintf("Stopping the printer command: %s\n",
+                        ending ? "the run is ending" : "the document was cancelled");
+            stop_child(child);
+            if (!ending) result = SP_APPABORT;
+            break;
+        }
+        struct pollfd signal_fd = {termination_fd(), POLLIN, 0};
+        poll(&signal_fd, termination_fd() >= 0 ? 1 : 0, 100);
+    }
+    sink->child = 0;
+    return result;
+}
+
 }  // namespace
 
 bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode_t mode,
@@ -187,7 +341,11 @@ bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode
         sink->error = 0;
         return true;
     }
-    int fd = mkstemp(sink->temp_path);
+    remove_stale_temps(path);
+    char folder[4096];
+    int fd = folder_of(path, folder, sizeof folder) ? open_unnamed(folder, mode, O_WRONLY) : -1;
+    sink->unnamed = fd >= 0;
+    if (fd < 0) fd = mkstemp(sink->temp_path);
     if (fd < 0) {
         *error = win32_of_errno(errno);
         return open_failed();
@@ -203,38 +361,19 @@ bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode
 
 bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error) {
     opening(sink);
-    int fds[2];
-    if (pipe(fds) < 0) {
-        *error = win32_of_errno(errno);
+    int n = snprintf(sink->command, sizeof sink->command, "%s", command);
+    if (n < 0 || (size_t)n >= sizeof sink->command) {
+        sink->command[0] = 0;
+        *error = ERROR_FILENAME_EXCED_RANGE;
         return open_failed();
     }
     // A command that exits early must turn writes into errors, not kill the program.
     signal(SIGPIPE, SIG_IGN);
-    pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
+    sink->fd = open_private(0600);
+    if (sink->fd < 0) {
         *error = win32_of_errno(errno);
         return open_failed();
     }
-    if (child == 0) {
-        // The command starts with the usual dispositions: our handlers (they would wake the
-        // parent's termination pipe until exec) and our ignored SIGPIPE are not its own.
-        const int own[] = {SIGTERM, SIGHUP, SIGINT, SIGPIPE};
-        for (int sig : own) signal(sig, SIG_DFL);
-        setpgid(0, 0);
-        dup2(fds[0], 0);
-        close(fds[0]);
-        close(fds[1]);
-        execl("/bin/sh", "sh", "-c", command, (char *)nullptr);
-        _exit(127);
-    }
-    setpgid(child, child);  // also here, so the group exists before any signal is sent to it
-    close(fds[0]);
-    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
-    sink->fd = fds[1];
-    set_waits(sink);
-    sink->child = child;
     sink->kind = SINK_PIPE;
     sink->error = 0;
     return true;
@@ -296,10 +435,12 @@ int sink_commit(OutputSink *sink) {
             drain(sink);
             // Data that only fails at flushing time (full disk, quota) fails here.
             if (!sink->error && sink->temp_path[0] && fsync(sink->fd) < 0) sink->error = errno;
+            // A file without a name gets its temporary name while its descriptor is open.
+            if (!sink->error && sink->unnamed) sink->error = give_name(sink);
             if (close(sink->fd) < 0 && !sink->error) sink->error = errno;
             if (!sink->error && sink->temp_path[0]) sink->error = place(sink);
             if (sink->error) {
-                if (sink->temp_path[0]) unlink(sink->temp_path);
+                if (sink->temp_path[0] && !sink->unnamed) unlink(sink->temp_path);
                 result = sink_spooler_code(sink->error);
             } else {
                 DebugPrintf("Document written to %s\n", sink->final_path);
@@ -308,8 +449,8 @@ int sink_commit(OutputSink *sink) {
             break;
         case SINK_PIPE:
             drain(sink);
+            result = sink->error ? SP_ERROR : run_command(sink);
             close(sink->fd);
-            if (!wait_child(sink->child) || sink->error) result = SP_ERROR;
             break;
         case SINK_CUPS:
             if (sink->error) {
@@ -337,11 +478,13 @@ void sink_discard(OutputSink *sink) {
     switch (sink->kind) {
         case SINK_FILE:
             close(sink->fd);
-            if (sink->temp_path[0]) unlink(sink->temp_path);  // a device keeps what it got
+            // A device keeps what it got; a file without a name goes with its descriptor.
+            if (sink->temp_path[0] && !sink->unnamed) unlink(sink->temp_path);
             break;
         case SINK_PIPE:
-            // The command must not finish a half document: stop it before it sees end of input.
-            stop_child(sink->child);
+            // The command has not started (it starts only on a whole document), or is being
+            // waited for: then it is stopped.
+            if (sink->child > 0) stop_child(sink->child);
             close(sink->fd);
             break;
         case SINK_CUPS:

@@ -1,6 +1,8 @@
-// Where a printed document's bytes go: a file (written under a temporary name beside it and
-// renamed into place only when the document is complete), a command's standard input, or a
-// CUPS job. A cancelled document leaves nothing behind.
+// Where a printed document's bytes go: a file (written into a file without a name beside it,
+// or under a temporary name that says which process made it, and moved into place only when
+// the document is complete), a command (given the finished document from a private file
+// without a name: it is started only once the document is whole), or a CUPS job. A
+// cancelled document, even one whose process is killed, leaves nothing behind.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +19,14 @@ const size_t SINK_BUFFER_SIZE = 65536;
 
 struct OutputSink {
     SinkKind kind;
-    int fd;        // file or pipe
-    pid_t child;   // the command of a pipe
+    int fd;              // file or pipe
+    pid_t child;         // the command of a pipe, once started
+    bool unnamed;        // the file has no name yet (O_TMPFILE); temp_path is where it gets one
+    char command[4096];  // the command of a pipe, started at the commit
+    // Asked every tenth of a second while the command runs; false stops it (the user
+    // cancelled). Set after the open; null: the command is waited for to its end.
+    bool (*keep_waiting)(void *context);
+    void *wait_context;
     CupsJob *job;  // a CUPS job
     char temp_path[4096];
     char final_path[4096];   // the target; for a numbered target, the first choice
@@ -40,8 +48,10 @@ const size_t SINK_FIXED_NAME = (size_t)-1;
 // (output_names.h). False with a Win32 code in *error.
 bool sink_open_file(OutputSink *sink, const char *path, size_t numbered_at, mode_t mode,
                     DWORD *error);
-// Starts `command` with /bin/sh -c and a pipe to its standard input, in a process group of
-// its own so that a cancelled document stops the whole command line.
+// Opens a private file without a name for the document of `command`. The commit starts the
+// command with /bin/sh -c, the whole document as its standard input, in a process group of
+// its own, and waits for it; a termination signal during that wait stops the group.
+// A command longer than the sink holds is refused whole (ERROR_FILENAME_EXCED_RANGE).
 bool sink_open_pipe(OutputSink *sink, const char *command, DWORD *error);
 // Starts a CUPS job on `queue` whose document is sent as `format`.
 bool sink_open_cups(OutputSink *sink, const char *queue, const char *title,
@@ -62,8 +72,9 @@ bool sink_flush(OutputSink *sink);
 // limit) is full, else SP_ERROR.
 int sink_spooler_code(int e);
 
-// Completes the document: moves the file into place (and names it in the debug log), waits
-// for the command, or closes the CUPS job. A termination signal caught before it discards the
+// Completes the document: moves the file into place (and names it in the debug log), runs
+// the command on it and waits (SP_APPABORT when keep_waiting stopped it), or closes the CUPS
+// job. A termination signal caught before it discards the
 // document instead, and one caught at any time while the sink was open ends the process once
 // the sink is closed. Result: 0, or SP_OUTOFDISK when the disk was full, else SP_ERROR. The
 // sink is closed in every case, and a failed file is removed.

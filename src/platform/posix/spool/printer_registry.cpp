@@ -177,10 +177,14 @@ void from_queue(const CupsQueue *q, PrinterInfo *out) {
 bool from_profile(const char *name, PrinterInfo *out, bool *refused = nullptr) {
     char value[1200];
     if (refused) *refused = false;
-    if (!profile_file_value("devices", name, value, sizeof value)) return false;
+    bool cut = false;
+    if (!profile_file_value("devices", name, value, sizeof value, &cut)) return false;
     PrinterInfo p{};
     EntryProblem problem;
-    if (!registry_parse_entry(value, &p, &problem)) {
+    // An entry that does not fit whole is refused whole: a cut one could become another
+    // command, file or printer.
+    if (cut) refuse(&problem, "the entry", "longer than 1199 bytes");
+    if (cut || !registry_parse_entry(value, &p, &problem)) {
         char key[160] = "devices/";
         copy_cut(key + 8, sizeof key - 8, name);
         printer_note(key, true,

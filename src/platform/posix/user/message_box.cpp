@@ -2,12 +2,18 @@
 //
 // A message box always leaves its text on stderr as "caption: text", so a headless run keeps
 // a record of every failure it reported. A box that asks a question asks it only when both
-// stdin and stderr are terminals; otherwise it answers at once, as a user who dismissed it
-// would (Cancel), so a run without a terminal never waits.
+// stdin and stderr are terminals, and only a key pressed while it shows answers (Esc is
+// Cancel); otherwise it answers at once, as a user who dismissed it would (Cancel), so a run
+// without a terminal never waits.
+#include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "core/termination.h"
 
 #include "core/trace.h"
 #include "platform/windows_services.h"
@@ -28,38 +34,74 @@ void write_stderr(const char *text, size_t length) {
     }
 }
 
-// Reads one answer line from stdin and returns its first non-blank byte lowered to ASCII
-// lower case, 0 for an empty line, or -1 at end of input. Bytes past the first are read and
-// dropped up to the line feed, so the next question starts on a fresh line.
-int read_answer() {
-    int first = 0;
+const int KEY_END = -1;  // end of input, a read error, or the run is ending
+const int KEY_ESC = 0x1B;
+
+// Waits for stdin to have a byte, or for a termination signal. False for the signal or an
+// error; `wait_ms` < 0 waits without bound.
+bool key_ready(int wait_ms) {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {termination_fd(), POLLIN, 0}};
     for (;;) {
-        char c;
-        ssize_t n = read(STDIN_FILENO, &c, 1);
-        if (n <= 0) return first ? first : -1;
-        if (c == '\n') return first;
-        if (first == 0 && c != ' ' && c != '\t' && c != '\r')
-            first = (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : (unsigned char)c;
+        if (termination_pending()) return false;
+        int n = poll(fds, termination_fd() >= 0 ? 2 : 1, wait_ms);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0 && fds[0].revents != 0;
     }
 }
 
-// Asks `question` until the user answers with one of the two letters; Enter alone answers
-// with the default button (the first, or the second with MB_DEFBUTTON2). Result: `yes_id` or
-// `no_id`; end of input counts as the second choice (Cancel).
+// Reads one key from the terminal (taken key by key): a letter lowered to ASCII lower case,
+// '\n' for Enter, KEY_ESC for a lone Esc, 0 for a key that answers nothing (an arrow key's
+// escape sequence, which is read whole), KEY_END when nothing more can come.
+int read_key() {
+    unsigned char c;
+    if (!key_ready(-1) || read(STDIN_FILENO, &c, 1) != 1) return KEY_END;
+    if (c == '\r') return '\n';
+    if (c != KEY_ESC) return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+    // A lone Esc has nothing behind it; a sequence (ESC [ ... or ESC O x) follows at once.
+    if (!key_ready(50) || read(STDIN_FILENO, &c, 1) != 1) return KEY_ESC;
+    if (c != '[' && c != 'O') return KEY_ESC;
+    while (key_ready(50) && read(STDIN_FILENO, &c, 1) == 1 && !(c >= 0x40 && c <= 0x7E)) {
+    }
+    return 0;
+}
+
+// Asks `question` and waits for a key: the letter of either button answers with it, Enter
+// with the default button (the first, or the second with MB_DEFBUTTON2), and Esc, like the
+// end of input or a termination signal, with the second one (Cancel). Other keys are
+// ignored. Keys typed before the question are discarded: only a key pressed while it shows
+// answers it. The terminal's settings are restored on the way out.
 int ask(const char *question, UINT type, char yes, int yes_id, char no, int no_id) {
     int default_id = (type & MB_DEFMASK) == MB_DEFBUTTON2 ? no_id : yes_id;
     bool paused = terminal_keys_pause();  // the progress dialog may have the keys
-    int id = 0;
-    while (id == 0) {
-        write_stderr(question, strlen(question));
-        int answer = read_answer();
-        if (answer == 0)
-            id = default_id;
-        else if (answer == yes)
-            id = yes_id;
-        else if (answer == no || answer < 0)
-            id = no_id;
+    struct termios saved;
+    bool raw = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (raw) {
+        struct termios keys = saved;
+        keys.c_lflag &= ~(tcflag_t)(ICANON | ECHO);
+        keys.c_cc[VMIN] = 1;
+        keys.c_cc[VTIME] = 0;
+        raw = tcsetattr(STDIN_FILENO, TCSANOW, &keys) == 0;
     }
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    write_stderr(question, strlen(question));
+    int id = 0;
+    char shown = 0;
+    while (id == 0) {
+        int key = read_key();
+        if (key == '\n') {
+            id = default_id;
+            shown = default_id == yes_id ? yes : no;
+        } else if (key == yes) {
+            id = yes_id;
+            shown = yes;
+        } else if (key == no || key == KEY_ESC || key == KEY_END) {
+            id = no_id;
+            shown = no;
+        }
+    }
+    char echo[2] = {shown, '\n'};
+    write_stderr(echo, sizeof echo);
+    if (raw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     terminal_keys_resume(paused);
     return id;
 }

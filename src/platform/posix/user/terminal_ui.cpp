@@ -51,7 +51,8 @@ void restore_terminal() {
 }
 
 // While a dialog is up and stdin is the terminal in the foreground, its keys arrive one by
-// one without echo and without waiting, so that Esc and Enter can press Cancel.
+// one without echo and without waiting, so that Esc and Enter can press Cancel. What was
+// typed before is discarded.
 void take_keys() {
     if (keys_taken || !isatty(STDIN_FILENO)) return;
     pid_t foreground = tcgetpgrp(STDIN_FILENO);  // -1: not the controlling terminal
@@ -64,6 +65,9 @@ void take_keys() {
     static bool registered = false;
     if (!registered) registered = atexit(restore_terminal) == 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0) keys_taken = 1;
+    // Keys typed before the dialog showed (an Enter for the shell's next command) are not
+    // presses of its Cancel: only keys pressed while it shows answer it.
+    if (keys_taken) tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 // Reads the keys typed since the last look: a lone Esc or an Enter counts as Cancel; an
