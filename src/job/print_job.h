@@ -41,6 +41,11 @@ struct PrintJob {
     // disposition deletes only a printed report.
     BYTE printed;
     BYTE read_failed;  // a read of the report failed: what printed is not all of it
+    // The spooler's job of the last report (StartDoc's result; 0 when none) and the printer it
+    // went to ("" when the spooler cannot be asked about it): SCRATCH deletes the report only
+    // once that job printed.
+    int32_t spool_job;
+    char spool_printer[PRINTER_ID_SIZE];
 };
 
 // Zeroes the job, then copies = 1 and orientation = portrait.

@@ -11,6 +11,7 @@
 #include "diag/debug_log.h"
 #include "job/help_dialog.h"
 #include "job/options.h"
+#include "job/spool_confirm.h"
 #include "render/page_composer.h"
 
 HINSTANCE app_instance = nullptr;
@@ -61,6 +62,8 @@ bool IsOptionArgument(const char *argument) {
 #endif
 }
 
+static void RemoveReport(const char *report, const char *config);
+
 // Owns the run's one PrintJob, initialised once and never reset. An option argument (see
 // IsOptionArgument) goes to the parser in its own storage, without its first character;
 // every other argument, the empty one included, names a report file that is printed and
@@ -80,6 +83,7 @@ void ProcessArguments(char **arguments, int count) {
         PrintReport(&job);
         DisposeReport(&job);
     }
+    FinishDeferredReports(&job, RemoveReport);
     running_job = nullptr;
 }
 
@@ -114,6 +118,13 @@ void DisposeReport(PrintJob *job) {
         DebugPrintf("Keeping %s: it was not printed\n", job->report_name);
         return;
     }
-    RemoveIfFile(job->report_name);
-    if (job->config_name[0]) RemoveIfFile(job->config_name);
+    // A job the spooler still holds may yet fail: the report waits for its end.
+    if (DeferUntilPrinted(job)) return;
+    RemoveReport(job->report_name, job->config_name);
+}
+
+// Deletes a printed report and its configuration file ("" when none).
+static void RemoveReport(const char *report, const char *config) {
+    RemoveIfFile(report);
+    if (config[0]) RemoveIfFile(config);
 }

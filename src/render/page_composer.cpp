@@ -191,6 +191,7 @@ bool StartDocument(PrintJob *job) {
     info.lpszDocName = job->report_name;
     int result = StartDocA(job->printer_dc, &info);
     if (result < 0) LogSpoolReason("StartDoc", GetLastError());
+    job->spool_job = result > 0 ? result : 0;
     return !CheckSpoolResult("StartDoc", result);
 }
 
@@ -328,6 +329,8 @@ bool PrintOpenReport(Composer *c) {
 void PrintReport(PrintJob *job) {
     job->printed = 0;
     job->read_failed = 0;
+    job->spool_job = 0;
+    job->spool_printer[0] = 0;
     if (!OpenReport(job)) return;
     ReportStamp opened = TakeReportStamp(job->report_name);
     Composer composer = {};

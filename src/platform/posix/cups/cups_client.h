@@ -116,3 +116,24 @@ int cups_job_finish(CupsJob *job);
 
 // Abandons the document and cancels the job on the scheduler so nothing prints; frees it.
 void cups_job_cancel(CupsJob *job);
+
+// A job's state as the scheduler tells it.
+enum CupsJobPhase {
+    CUPS_JOB_WAITING,    // pending, held or processing: not done yet
+    CUPS_JOB_COMPLETED,  // printed
+    CUPS_JOB_STOPPED,    // stopped: waits for someone at the server
+    CUPS_JOB_CANCELED,
+    CUPS_JOB_ABORTED,
+    CUPS_JOB_UNKNOWN,  // the scheduler does not know the job (any more)
+};
+struct CupsJobState {
+    CupsJobPhase phase;
+    char state[32];     // the IPP keyword: "pending", "completed", "aborted", ...
+    char reasons[256];  // job-state-reasons, comma-separated, cut to fit
+    char message[256];  // job-printer-state-message, "" when none
+};
+
+// Asks the scheduler for job `id` of `queue` ("queue" or "queue/instance"). False when the
+// scheduler did not answer (cups_last_error() says why); a job it does not know is answered
+// with CUPS_JOB_UNKNOWN.
+bool cups_job_state(const char *queue, int id, CupsJobState *out);

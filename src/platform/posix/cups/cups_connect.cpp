@@ -19,7 +19,7 @@ constexpr int kConnectMilliseconds = 3000;
 
 thread_local DWORD last_error = ERROR_SUCCESS;
 // The scheduler's status message of the last failed request; longer ones are cut.
-thread_local char last_reason[256];
+thread_local char last_reason[512];
 
 // The server that was found down, so later calls answer at once. Guarded by `down_lock`.
 std::mutex down_lock;
@@ -107,6 +107,7 @@ http_t *cups_connect(double io_seconds) {
         return nullptr;
     }
     httpSetTimeout(http, io_seconds, give_up, nullptr);
+    cups_password_install();
     return http;
 }
 
@@ -126,6 +127,7 @@ http_t *cups_reconnect(double io_seconds) {
         }
     }
     httpSetTimeout(http, io_seconds, give_up, nullptr);
+    cups_password_install();
     return http;
 }
 
@@ -142,6 +144,7 @@ DWORD cups_set_error_from_ipp() {
         case IPP_STATUS_ERROR_FORBIDDEN:
         case IPP_STATUS_ERROR_NOT_AUTHORIZED:
         case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+        case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:  // no password was given
             code = ERROR_ACCESS_DENIED;
             break;
         case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:  // the queue was told to reject jobs
@@ -159,6 +162,11 @@ DWORD cups_set_error_from_ipp() {
     // The request failed because the scheduler stopped answering (see give_up).
     if (known_down(cupsServer())) code = RPC_S_SERVER_UNAVAILABLE;
     cups_set_error(code);
+    // A request refused for want of a password says so, naming the server and the user.
+    if (code == ERROR_ACCESS_DENIED && cups_password_refusal()[0]) {
+        cups_copy_text(last_reason, sizeof last_reason, cups_password_refusal());
+        return code;
+    }
     // The scheduler's message with its status keyword, which names the case exactly
     // ("client-error-not-accepting-jobs"); snprintf cuts a long message to the slot.
     const char *message = cupsLastErrorString();

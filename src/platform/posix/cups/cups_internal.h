@@ -45,3 +45,14 @@ cups_dest_t *cups_named_dest(http_t *http, const char *name);
 // the queue's defaults and names it "queue/instance". False, with ERROR_INVALID_PRINTER_NAME,
 // when the instance is not defined.
 bool cups_apply_dest(CupsQueue *q, const char *instance);
+
+// Installs the run's password callback on the calling thread (libcups keeps one per thread)
+// and clears the thread's last refusal. Called before every connection is used.
+void cups_password_install();
+
+// Why the last request on this thread went without a password ("the server … asks for a
+// password (user …): …"), or "" when no password was refused.
+const char *cups_password_refusal();
+
+// The server libcups asks, as people name it: "host:port" or the socket's path.
+void cups_server_label(char *out, size_t size);
