@@ -30,7 +30,8 @@ Deferred *deferred = nullptr;
 int deferred_count = 0;
 int deferred_size = 0;
 
-enum JobPhase { JOB_DONE, JOB_FAILED, JOB_WAITING };
+// JOB_GONE: the queue no longer holds the job (a file printer's, or one printed and removed).
+enum JobPhase { JOB_DONE, JOB_GONE, JOB_FAILED, JOB_WAITING };
 
 // Asks the spooler once. The spooler's words go into `text` ("" when it said none).
 JobPhase AskSpooler(const char *printer, DWORD job, char *text, size_t size) {
@@ -54,7 +55,7 @@ JobPhase AskSpooler(const char *printer, DWORD job, char *text, size_t size) {
         else if (info->Status & (JOB_STATUS_ERROR | JOB_STATUS_DELETED | JOB_STATUS_DELETING))
             phase = JOB_FAILED;
     } else if (GetLastError() == ERROR_INVALID_PARAMETER) {
-        phase = JOB_DONE;  // the queue no longer holds it: printed and gone
+        phase = JOB_GONE;
     } else {
         snprintf(text, size, "the spooler did not answer (error %lu)",
                  (unsigned long)GetLastError());
@@ -124,7 +125,7 @@ int Sweep(ReportRemover remove, const char *give_up) {
         if (d->settled) continue;
         char text[700];
         JobPhase phase = AskSpooler(d->printer, d->job, text, sizeof text);
-        if (phase == JOB_DONE) {
+        if (phase == JOB_DONE || phase == JOB_GONE) {
             DebugPrintf("Job %lu on %s printed: deleting %s\n", (unsigned long)d->job, d->printer,
                         d->report);
             remove(d->report, d->config);
@@ -156,7 +157,12 @@ bool DeferUntilPrinted(const PrintJob *job) {
     if (job->spool_job <= 0 || !job->spool_printer[0]) return false;
     char text[700];
     JobPhase phase = AskSpooler(job->spool_printer, (DWORD)job->spool_job, text, sizeof text);
-    if (phase == JOB_DONE) return false;
+    if (phase == JOB_GONE) return false;
+    if (phase == JOB_DONE) {
+        DebugPrintf("Job %d on %s printed: deleting %s\n", (int)job->spool_job, job->spool_printer,
+                    job->report_name);
+        return false;
+    }
     if (!Note(job)) DebugPrintf("Keeping %s: no memory to wait for its job\n", job->report_name);
     return true;
 }

@@ -11,6 +11,9 @@
 #                              scheduler's socket, so lpadmin and lpstat work unasked. The
 #                              scheduler makes a self-signed certificate for TLS on first use
 #                              (ServerKeychain); a client forces TLS with CUPS_ENCRYPTION=Required.
+#   cupsd_shared_mode MODE     changes the mode: writes the configuration again and restarts
+#                              the scheduler (same port, queues and jobs). In mode all even
+#                              lpadmin is asked, so add queues first, then change to all.
 #   cupsd_shared_stop          stops the scheduler and removes the test user (also on exit)
 #   cupsd_restart              stops and starts the same scheduler again (same port, queues,
 #                              jobs); cupsd_shared_down / cupsd_shared_up do the halves.
@@ -141,3 +144,11 @@ cupsd_shared_up() {
 }
 
 cupsd_restart() { cupsd_shared_down && cupsd_shared_up; }
+
+cupsd_shared_mode() {
+    CUPSD_SHARED_MODE=$1
+    if [ "$CUPSD_SHARED_MODE" != open ] && [ -z "$CUPSD_USER" ]; then cupsd_make_user || return 1; fi
+    cupsd_shared_down
+    cupsd_write_config "$CUPSD_DIR"
+    cupsd_shared_up
+}

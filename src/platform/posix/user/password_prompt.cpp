@@ -49,7 +49,9 @@ bool read_hidden_line(int fd, const char *prompt, char *out, size_t size) {
 }
 
 bool ask_on_terminal(const char *server, const char *user, char *out, size_t size) {
-    if (!isatty(STDIN_FILENO) || !isatty(STDERR_FILENO)) return false;
+    // Someone types at the terminal only when the run's input is that terminal; the question
+    // itself goes to the terminal, wherever stderr was sent.
+    if (!isatty(STDIN_FILENO)) return false;
     int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
     terminal_status_clear();
