@@ -22,8 +22,13 @@ thread_local DWORD last_error = ERROR_SUCCESS;
 thread_local char last_reason[512];
 
 // The server that was found down, so later calls answer at once. Guarded by `down_lock`.
+// The answer is remembered for a few seconds only: long enough that a run of reports does not
+// wait on a dead server for each lookup, short enough that Retry in a box finds a server that
+// came back.
+constexpr time_t kDownSeconds = 10;
 std::mutex down_lock;
 std::string down_server;
+time_t down_since = 0;
 std::atomic<bool> any_down{false};
 
 void mark_down(const char *server);
@@ -47,12 +52,13 @@ int give_up_or_wait(http_t *http, void *seconds) {
 bool known_down(const char *server) {
     if (!any_down.load()) return false;
     std::lock_guard<std::mutex> hold(down_lock);
-    return down_server == server;
+    return down_server == server && time(nullptr) - down_since < kDownSeconds;
 }
 
 void mark_down(const char *server) {
     std::lock_guard<std::mutex> hold(down_lock);
     down_server = server;
+    down_since = time(nullptr);
     any_down.store(true);
 }
 
@@ -80,7 +86,7 @@ void cups_copy_text(char *dst, size_t size, const char *src) {
     dst[n] = '\0';
 }
 
-void cups_server_name(char *out, size_t size) { cups_copy_text(out, size, cupsServer()); }
+void cups_server_name(char *out, size_t size) { cups_server_label(out, size); }
 
 // Forgets a cached "scheduler down" answer and makes libcups read CUPS_SERVER and
 // client.conf again: for a caller that knows the print service was (re)started.
