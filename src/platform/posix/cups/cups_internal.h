@@ -56,3 +56,11 @@ const char *cups_password_refusal();
 
 // The server libcups asks, as people name it: "host:port" or the socket's path.
 void cups_server_label(char *out, size_t size);
+
+// Checks paper of width x length (hundredths of mm) against what destination `dest_name`
+// supports (its media-col-database / media-supported, through libcups' destination API).
+// 1: supported, with the destination's name for it in `media`; 0: the destination lists no
+// paper of that size (the error slot then holds ERROR_NOT_SUPPORTED and a reason that names
+// the papers it has); -1: the destination cannot tell.
+int cups_fit_media(http_t *http, const char *dest_name, int width_hmm, int length_hmm, char *media,
+                   size_t media_size);

@@ -185,6 +185,24 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
     // IPP names are UTF-8 and at most 255 bytes; the scheduler refuses the job otherwise.
     char name[256];
     cups_job_title(title, name, sizeof name);
+    // The paper goes by the destination's own name for it; paper it does not have fails the
+    // document here, before the scheduler accepts a job its printer would abort.
+    CupsJobOptions fitted;
+    int width = 0, length = 0;
+    if (opt && cups_job_paper(opt, &width, &length)) {
+        fitted = *opt;
+        int fit =
+            cups_fit_media(job->http, queue, width, length, fitted.media, sizeof fitted.media);
+        if (fit == 0) {
+            *error = ERROR_NOT_SUPPORTED;
+            free_job(job);
+            return nullptr;
+        }
+        if (fit == 1) {
+            fitted.width_tenth_mm = fitted.length_tenth_mm = 0;
+            opt = &fitted;
+        }
+    }
     cups_option_t *options = nullptr;
     int count = job_options(job->http, queue, opt, &options);
     job->id = cupsCreateJob(job->http, job->queue, name, count, options);

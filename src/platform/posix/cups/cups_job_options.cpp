@@ -41,6 +41,7 @@ const char *source_keyword(int bin) {
 // The paper size in hundredths of mm the options ask for: an explicit size wins over a
 // paper code, which wins over a form name. False when none is given or known.
 bool paper_size(const CupsJobOptions *opt, int *width_hmm, int *length_hmm) {
+    if (!opt) return false;
     if (opt->width_tenth_mm > 0 && opt->length_tenth_mm > 0) {
         *width_hmm = opt->width_tenth_mm * 10;
         *length_hmm = opt->length_tenth_mm * 10;
@@ -57,6 +58,12 @@ bool paper_size(const CupsJobOptions *opt, int *width_hmm, int *length_hmm) {
 }
 
 }  // namespace
+
+bool cups_job_paper(const CupsJobOptions *opt, int *width_hmm, int *length_hmm) {
+    if (opt && opt->media[0] && !(opt->width_tenth_mm > 0 && opt->length_tenth_mm > 0))
+        return false;  // the destination's own paper, named by it
+    return paper_size(opt, width_hmm, length_hmm);
+}
 
 void cups_job_title(const char *in, char *out, size_t size) {
     doc_title_utf8(in && *in ? in : "Untitled", out, size);
