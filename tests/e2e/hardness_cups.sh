@@ -11,10 +11,7 @@ cd "$dir"
 unset PELLMARK_DEBUG PELLMARK_TRACE PELLMARK_FAULTS
 : >profile.ini
 export PELLMARK_PROFILE="$dir/profile.ini"
-if ! cupsd_start; then
-    echo "note: no CUPS scheduler can be started here; nothing tested"
-    exit 0
-fi
+cupsd_start || e2e_missing "a private CUPS scheduler (cupsd.sh says why above; package cups-daemon)"
 trap 'cupsd_stop; rm -rf "$dir"' EXIT
 
 # run_job PRINTER REPORT: prints REPORT with SCRATCH under a time limit.
@@ -31,8 +28,9 @@ cupsd_add_pdf_queue Gone
 run_job Gone first.txt
 assert_eq 0 "$E2E_STATUS" "printer present: exit status"
 assert_no_file first.txt "printer present: printed and deleted"
-cupsd_wait_capture Gone 1 >/dev/null
-assert_eq 0 $? "printer present: the job arrives"
+job=$(cupsd_wait_capture Gone 1) || job=/missing
+assert_eq "first" "$(pdftotext "$job" - 2>&1 | tr -d '\f' | grep -v '^$')" \
+    "printer present: the report's text reaches the backend"
 
 lpadmin -x Gone
 printf 'second\n' >second.txt

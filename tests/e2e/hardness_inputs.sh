@@ -54,7 +54,8 @@ touch no_read.txt
 chmod 000 no_read.txt
 runner=()
 if [[ $(id -u) -eq 0 ]]; then
-    if command -v setpriv >/dev/null && setpriv --reuid=65534 --regid=65534 --clear-groups \
+    e2e_need setpriv util-linux
+    if setpriv --reuid=65534 --regid=65534 --clear-groups \
         test -x "$PELLMARK"; then
         runner=(setpriv --reuid=65534 --regid=65534 --clear-groups)
         chmod 0777 "$E2E_TMP" out
@@ -63,7 +64,7 @@ if [[ $(id -u) -eq 0 ]]; then
     fi
 fi
 if [[ ${runner[0]:-} == skip ]]; then
-    echo "note: unreadable file not tested: running as root and cannot drop to nobody"
+    e2e_skip "unreadable file: running as root, and this machine does not let setpriv drop to nobody"
 else
     rm -f out/* log.txt
     e2e_run_with timeout 60 "${runner[@]}" "$PELLMARK" -interactive=none -printer_id=Testpdf \

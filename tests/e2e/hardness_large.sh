@@ -17,9 +17,7 @@ export PELLMARK_PROFILE="$E2E_TMP/profile.ini"
 # Under AddressSanitizer freed blocks wait in a quarantine, which looks like growth.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=1"
 
-if [[ ! -x /usr/bin/time ]]; then
-    echo "note: /usr/bin/time is missing; memory is not measured"
-fi
+[[ -x /usr/bin/time ]] || e2e_missing "/usr/bin/time, which measures peak memory (package time)"
 # peak_kb ARGS: runs the binary, sets E2E_STATUS and PEAK_KB (0 when not measured).
 peak_kb() {
     PEAK_KB=0

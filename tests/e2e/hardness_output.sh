@@ -56,13 +56,13 @@ if [[ $(id -u) -ne 0 ]]; then
 elif mount_tmpfs ro ro,size=1m; then
     check_refused "read-only folder" ReadOnly "StartDoc returned -1" ro
 else
-    echo "note: read-only folder not tested: root, and no tmpfs can be mounted"
+    e2e_skip "read-only folder: running as root, and no tmpfs can be mounted here"
 fi
 
 if mount_tmpfs small size=64k; then
     check_refused "full disk" Small "(Out of disk)" small
 else
-    echo "note: full tmpfs not tested: no tmpfs can be mounted"
+    e2e_skip "full disk: no tmpfs can be mounted here"
 fi
 
 # A file size limit of 64 KiB: the write fails with EFBIG instead of the process being

@@ -199,25 +199,22 @@ done
 assert_eq "${sizes[0]}" "${sizes[1]}" "-width=1e400 gives the paper of -width=1e300"
 
 # --- A CUPS job cut short by a signal is cancelled on the scheduler, not left to print.
-if cupsd_start; then
-    trap 'cupsd_stop; rm -rf "$E2E_TMP"' EXIT
-    cupsd_add_pdf_queue Queue
-    for sig in TERM HUP INT; do
-        page=$((RANDOM % 40 + 2))
-        cp big.txt report.txt
-        set +e
-        result=$(timeout 120 python3 "$PELLMARK_SOURCE_DIR/tests/e2e/lib/signal_at_page.py" \
-            "SIG$sig" "$page" "$PELLMARK" -interactive=none -printer_id=Queue \
-            -disposition=scratch report.txt)
-        set -e
-        what="SIG$sig at page $page, CUPS queue"
-        assert_eq "$((128 + ${signal_numbers[$sig]}))" "${result% *}" "$what: exit status"
-        assert_file report.txt "$what: report kept"
-        assert_eq "" "$(lpstat -o Queue 2>&1)" "$what: no job left to print"
-    done
-    assert_eq "" "$(ls "$CUPSD_CAPTURE/Queue")" "CUPS queue: nothing printed"
-else
-    echo "note: no CUPS scheduler can be started here; the CUPS rows are not run"
-fi
+cupsd_start || e2e_missing "a private CUPS scheduler (cupsd.sh says why above; package cups-daemon)"
+trap 'cupsd_stop; rm -rf "$E2E_TMP"' EXIT
+cupsd_add_pdf_queue Queue
+for sig in TERM HUP INT; do
+    page=$((RANDOM % 40 + 2))
+    cp big.txt report.txt
+    set +e
+    result=$(timeout 120 python3 "$PELLMARK_SOURCE_DIR/tests/e2e/lib/signal_at_page.py" \
+        "SIG$sig" "$page" "$PELLMARK" -interactive=none -printer_id=Queue \
+        -disposition=scratch report.txt)
+    set -e
+    what="SIG$sig at page $page, CUPS queue"
+    assert_eq "$((128 + ${signal_numbers[$sig]}))" "${result% *}" "$what: exit status"
+    assert_file report.txt "$what: report kept"
+    assert_eq "" "$(lpstat -o Queue 2>&1)" "$what: no job left to print"
+done
+assert_eq "" "$(ls "$CUPSD_CAPTURE/Queue")" "CUPS queue: nothing printed"
 
 e2e_finish

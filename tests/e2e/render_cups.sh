@@ -12,10 +12,7 @@ cd "$dir"
 : >profile.ini
 export PELLMARK_PROFILE="$dir/profile.ini"
 unset PELLMARK_FAULTS
-if ! cupsd_start; then
-    echo "note: no CUPS scheduler can be started here; nothing tested"
-    exit 0
-fi
+cupsd_start || e2e_missing "a private CUPS scheduler (cupsd.sh says why above; package cups-daemon)"
 trap 'cupsd_stop; rm -rf "$dir"' EXIT
 cupsd_add_pdf_queue Office
 cupsd_add_raw_queue Lineprinter

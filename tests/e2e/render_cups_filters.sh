@@ -12,16 +12,11 @@ cd "$dir"
 : >profile.ini
 export PELLMARK_PROFILE="$dir/profile.ini"
 unset PELLMARK_FAULTS
-if ! cupsd_start; then
-    echo "note: no CUPS scheduler can be started here; nothing tested"
-    exit 0
-fi
+cupsd_start || e2e_missing "a private CUPS scheduler (cupsd.sh says why above; package cups-daemon)"
 trap 'cupsd_stop; rm -rf "$dir"' EXIT
 for model in "$CUPSD_GENERIC_PS" "$CUPSD_TEXT_ONLY" "$CUPSD_GENERIC_PDF"; do
-    if ! lpinfo -m 2>/dev/null | grep -q "^$model "; then
-        echo "note: model $model is missing (cups-filters not installed?); nothing tested"
-        exit 0
-    fi
+    lpinfo -m 2>/dev/null | grep -q "^$model " ||
+        e2e_missing "the scheduler's model $model (packages cups and cups-filters)"
 done
 cupsd_add_model_queue genps "$CUPSD_GENERIC_PS"
 cupsd_add_model_queue textonly "$CUPSD_TEXT_ONLY"
@@ -160,5 +155,49 @@ cupsaccept genps
 # An instance that no lpoptions file defines is no printer.
 limited_run -printer_id=genps/nosuch
 assert_contains "$(cat stderr.txt)" "The printer name is invalid." "undefined instance: refused"
+
+# Pages, copies and text as the backend receives them, from a report of two pages. The
+# filters make copies either way: the PostScript asks the device for them (NumCopies), the
+# Generic PDF printer's document repeats the pages.
+e2e_need gs ghostscript
+printf 'Hello world\nsecond line\n\fpage two\n' >report.txt
+# Pages in the document and copies it asks of the device: "PAGES COPIES".
+backend_pages() {
+    local pages copies
+    if grep -aq '^%PDF' "$1"; then
+        sed -n '/^%PDF/,$p' "$1" >sheet.pdf
+        pages=$(pdfinfo sheet.pdf 2>/dev/null | awk '/^Pages:/ {print $2}')
+        copies=$(grep -a -o '^@PJL SET COPIES *= *[0-9]*' "$1" | grep -o '[0-9]*$' || true)
+    else
+        pages=$(grep -a -c '^%%Page: ' "$1" || true)
+        copies=$(grep -a -o '^%RBINumCopies: [0-9]*' "$1" | grep -o '[0-9]*$' || true)
+    fi
+    echo "${pages:-0} ${copies:-1}"
+}
+# The document's lines of text, each once, sorted (copies repeat them).
+backend_text() {
+    if grep -aq '^%PDF' "$1"; then
+        sed -n '/^%PDF/,$p' "$1" >sheet.pdf
+        pdftotext sheet.pdf - 2>&1
+    else
+        gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$1" 2>&1
+    fi | tr -d '\f\r' | sed 's/^[[:space:]]*//; s/[[:space:]]*$//' | grep -v '^$' | sort -u
+}
+# queue | args | sheets (pages times copies) | copies argument of the backend | note
+while IFS='|' read -r queue args sheets copies note; do
+    # shellcheck disable=SC2086
+    limited_run -printer_id="$queue" $args
+    file=$(printed "$queue")
+    assert_eq 0 "$E2E_STATUS" "$note: exit status"
+    read -r pages device_copies <<<"$(backend_pages "$file")"
+    assert_eq "$sheets" "$((pages * device_copies))" "$note: pages times copies"
+    assert_contains "$(cat "$file.args" 2>&1)" "copies=$copies" "$note: the backend's copies"
+    assert_eq "$(printf 'Hello world\npage two\nsecond line')" "$(backend_text "$file")" \
+        "$note: the report's text"
+done <<'ROWS'
+genps||2|1|PostScript queue, one copy
+genps|-copies=2|4|2|PostScript queue, two copies
+genpdf|-copies=3|6|3|PDF queue, three copies
+ROWS
 
 e2e_finish

@@ -197,14 +197,15 @@ ROWS = [
 ]
 
 scheduler, cups_server = start_scheduler()
+if not cups_server:
+    print("FAIL: missing component: a private CUPS scheduler (cupsd.sh says why above; "
+          "package cups-daemon)", file=sys.stderr)
+    sys.exit(1)
 failed = 0
 for number, (note, args, typed, checks, *more) in enumerate(ROWS, 1):
     extra = more[0] if more else {}
     env = dict(extra.get("env", {}))
     if extra.get("cups"):
-        if not cups_server:
-            print("skip row %d: %s (no private CUPS scheduler)" % (number, note))
-            continue
         env["CUPS_SERVER"] = cups_server
     status, screen, trace, folder = run_on_terminal(args, typed, env)
     results = [("exit status", 0, status)] + checks(status, screen, trace, folder)

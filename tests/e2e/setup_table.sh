@@ -321,9 +321,8 @@ failed = 0
 for number, row in enumerate(ROWS, 1):
     r, problems = run_row(row)
     if "requires" in row and not row["requires"][1](r):
-        # Shown, not hidden: the row waits for the printer it needs.
-        print("SKIP row %d: %s (needs %s)" % (number, row["note"], row["requires"][0]))
-        continue
+        # The row's premise failed: the run never reached the printer it is about.
+        problems.insert(0, "the run lacks %s" % row["requires"][0])
     if problems:
         failed += 1
         print("FAIL row %d: %s" % (number, row["note"]))

@@ -178,6 +178,10 @@ cupsd_start() {
         [ -d "$sys/$sub" ] && ln -s "$sys/$sub" "$CUPSD_DIR/bin/$sub"
     done
     cupsd_write_backend "$CUPSD_DIR/bin/backend/capture"
+    # The system's IPP backend, for queues of network printers on loopback (tests/lib/ippeve.sh).
+    for sub in ipp ipps; do
+        [ -e "$sys/backend/$sub" ] && ln -s "$sys/backend/$sub" "$CUPSD_DIR/bin/backend/$sub"
+    done
     cupsd_write_config "$CUPSD_DIR"
     export CUPS_SERVER=$CUPSD_DIR/sock CUPSD_DIR CUPSD_CAPTURE=$CUPSD_DIR/capture
     cupsd -f -c "$CUPSD_DIR/conf/cupsd.conf" -s "$CUPSD_DIR/conf/cups-files.conf" \
@@ -209,11 +213,6 @@ cupsd_stop() {
         kill -9 "$CUPSD_PID" 2>/dev/null || true
         wait "$CUPSD_PID" 2>/dev/null || true
         CUPSD_PID=""
-
-# Models that come with CUPS and cups-filters, no vendor driver needed.
-CUPSD_GENERIC_PS=drv:///sample.drv/generic.ppd
-CUPSD_TEXT_ONLY=drv:///cupsfilters.drv/textonly.ppd
-CUPSD_GENERIC_PDF=lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd
     fi
     if [ -n "${CUPSD_DIR:-}" ] && [ -z "${CUPSD_KEEP:-}" ]; then
         rm -rf "$CUPSD_DIR"

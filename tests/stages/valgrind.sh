@@ -12,8 +12,8 @@ if ! command -v valgrind >/dev/null; then
     echo "valgrind: valgrind is missing" >&2
     exit 1
 fi
-if [ ! -x "$build/pellmark" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+if [ ! -x "$build/pellmark" ] || [ ! -x "$build/tests/options_test" ]; then
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLMARK_TESTS=ON >/dev/null &&
         cmake --build "$build" -j2 >/dev/null || { echo "valgrind: build failed" >&2; exit 1; }
 fi
 
@@ -23,19 +23,25 @@ export PELLMARK_SOURCE_DIR=$here PELLMARK_TEST_TMP=$work/unit
 unset PELLMARK_DEBUG PELLMARK_TRACE PELLMARK_FAULTS ASAN_OPTIONS LSAN_OPTIONS
 memcheck=(valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite
           --track-origins=yes --suppressions="$here/tests/valgrind.supp")
-failed=0
+failed=0 checks_passed=0 checks_failed=0 checks_skipped=0
 
 # check NAME COMMAND...: one run under memcheck; its output is kept in $work and shown on a
-# failure. The program's own status must be 0 as well.
+# failure. The program's own status must be 0 as well; 77 is a test program whose tests
+# cannot run on this machine, counted as skipped.
 check() {
     local name=$1; shift
-    local log=$work/$name.log
-    if timeout 600 "${memcheck[@]}" "$@" >"$log" 2>&1 </dev/null; then
+    local log=$work/$name.log status=0
+    timeout 600 "${memcheck[@]}" "$@" >"$log" 2>&1 </dev/null || status=$?
+    if [ "$status" -eq 0 ]; then
         echo "valgrind $name: clean"
+        checks_passed=$((checks_passed + 1))
+    elif [ "$status" -eq 77 ]; then
+        echo "valgrind $name: SKIP: $(grep -m 1 -E 'SKIPPED|Skipped' "$log")"
+        checks_skipped=$((checks_skipped + 1))
     else
-        echo "valgrind $name: FAILED (status $?)"
+        echo "valgrind $name: FAILED (status $status)"
         grep -E '==[0-9]+==|Failure|FAILED' "$log" | head -n 40
-        failed=1
+        failed=1 checks_failed=$((checks_failed + 1))
     fi
 }
 
@@ -45,6 +51,13 @@ tests=(options_test line_reader_test overstrike_test paper_tables_test debug_log
        spool_check_test devmode_edit_test kernel_layer_test kernel_profile_test
        help_dialog_test abort_dialog_test code_pages_test printer_dc_test
        printer_output_test printer_raw_test pdf_text_test)
+# A test program that was not built is a failure, not a check left out.
+for t in "${tests[@]}" run_output_test; do
+    if [ ! -x "$build/tests/$t" ]; then
+        echo "valgrind $t: FAILED: $build/tests/$t was not built (configure with -DPELLMARK_TESTS=ON)"
+        failed=1 checks_failed=$((checks_failed + 1))
+    fi
+done
 for t in "${tests[@]}"; do
     if [ -x "$build/tests/$t" ]; then check "$t" "$build/tests/$t"; fi
 done
@@ -70,4 +83,7 @@ for f in invoice listing132 stock437; do
     [ -s "out/$f.pdf" ] || { echo "valgrind pdf: out/$f.pdf was not printed"; failed=1; }
 done
 [ -s out/lp.prn ] || { echo "valgrind raw: nothing reached the line printer"; failed=1; }
+[ "$failed" -ne 0 ] && [ "$checks_failed" -eq 0 ] && checks_failed=1
+printf '\nvalgrind stage: %d passed, %d failed, %d skipped\n' \
+    "$checks_passed" "$((checks_failed))" "$checks_skipped"
 exit "$failed"

@@ -92,7 +92,7 @@ inline bool cupsd_wait_for(const std::string &path, int seconds) {
 
 // A test suite printing to its own scheduler: the PDF queue "pdfq" (the default) and the raw
 // queue "rawq", started once for the suite. Each test points the CUPS client at it; a machine
-// without cupsd skips loudly, a cupsd that does not start fails.
+// without cupsd, or a cupsd that does not start, fails the test naming what is missing.
 class PrivateCupsdTest : public ::testing::Test {
    public:
     inline static PrivateCupsd sched;
@@ -103,10 +103,8 @@ class PrivateCupsdTest : public ::testing::Test {
     }
     static void TearDownTestSuite() { cupsd_end(&sched); }
     void SetUp() override {
-        if (!cupsd_installed()) {
-            fprintf(stderr, "*** SKIPPED: cupsd is not installed; install cups-daemon ***\n");
-            GTEST_SKIP() << "cupsd is not installed";
-        }
+        ASSERT_TRUE(cupsd_installed())
+            << "missing component: cupsd (package cups-daemon; scripts/deps.sh test installs it)";
         ASSERT_TRUE(sched.failure.empty()) << sched.failure;
         set_env("CUPS_SERVER", sched.server.c_str());
         cups_client_reset();

@@ -47,8 +47,11 @@ class PdfTextTest : public ::testing::Test {
         dir = test_dir("pdf_text");
         regular = font_file("Liberation Mono");
         bold = font_file("Liberation Mono:bold");
-        if (regular.find(".ttf") == std::string::npos || bold.find(".ttf") == std::string::npos)
-            GTEST_SKIP() << "no TrueType Liberation Mono here";
+        ASSERT_TRUE(regular.find(".ttf") != std::string::npos &&
+                    bold.find(".ttf") != std::string::npos)
+            << "missing component: the TrueType Liberation Mono regular and bold (package "
+               "fonts-liberation2); fontconfig found ["
+            << regular << "] and [" << bold << "]";
     }
     std::string dir, regular, bold;
 };

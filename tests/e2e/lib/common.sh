@@ -8,9 +8,35 @@
 #
 # Every assertion prints the note, what was expected and what was got, counts failures and
 # goes on; e2e_finish prints the tally and exits 1 when anything failed.
+#
+# A test never passes having tested nothing: a component it needs that is missing (a program,
+# a package, a display, a scheduler that does not start) is a failure naming it
+# (e2e_missing). Only what cannot run on this kind of machine at all is skipped (e2e_skip):
+# e2e_finish then exits 77, which CTest counts as skipped and ./test.sh refuses unless
+# PELLMARK_ALLOW_SKIP=1.
 
 E2E_FAILURES=0
 E2E_CHECKS=0
+E2E_SKIPS=()
+
+# e2e_missing COMPONENT: stops the test as failed, naming what it lacks.
+e2e_missing() {
+    printf 'FAIL: missing component: %s\n' "$1" >&2
+    exit 1
+}
+
+# e2e_need PROGRAM PACKAGE: fails the test at once when PROGRAM is not on the PATH.
+e2e_need() {
+    command -v "$1" >/dev/null 2>&1 ||
+        e2e_missing "$1 (package $2; scripts/deps.sh test installs it)"
+}
+
+# e2e_skip REASON: a part of the test that cannot run on this kind of machine. The rest goes
+# on; e2e_finish reports the test as skipped unless something failed.
+e2e_skip() {
+    E2E_SKIPS+=("$1")
+    printf 'SKIP: %s\n' "$1"
+}
 
 # A fresh temporary folder in E2E_TMP, removed when the script ends. Call it in the script's
 # own shell (not inside $(...)), or the folder goes with the subshell.
@@ -90,8 +116,14 @@ assert_files_in() {
     assert_eq "$2" "$got" "$3"
 }
 
-# Prints the tally; exits 1 when any assertion failed.
+# Prints the tally; exits 1 when any assertion failed, else 77 when a part was skipped.
 e2e_finish() {
-    printf '%d checks, %d failed\n' "$((E2E_CHECKS + E2E_FAILURES))" "$E2E_FAILURES"
-    [[ $E2E_FAILURES -eq 0 ]]
+    printf '%d checks, %d failed, %d skipped\n' "$((E2E_CHECKS + E2E_FAILURES))" \
+        "$E2E_FAILURES" "${#E2E_SKIPS[@]}"
+    [[ $E2E_FAILURES -eq 0 ]] || exit 1
+    if [[ ${#E2E_SKIPS[@]} -gt 0 ]]; then
+        local reason
+        for reason in "${E2E_SKIPS[@]}"; do printf 'SKIP: %s\n' "$reason"; done
+        exit 77
+    fi
 }
