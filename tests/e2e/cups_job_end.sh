@@ -12,7 +12,8 @@ dir=$E2E_TMP
 cd "$dir"
 export PELLMARK_PROFILE="$dir/profile.ini"
 unset PELLMARK_FAULTS
-cupsd_start || { echo "FAIL: a private CUPS scheduler (cupsd) is needed and did not start"; exit 1; }
+e2e_need lpadmin cups-client
+cupsd_start || e2e_missing "a private CUPS scheduler (cupsd.sh says why above; package cups-daemon)"
 trap 'cupsd_stop; rm -rf "$dir"' EXIT
 cupsd_add_pdf_queue Office
 # A printer that fails every job: its backend cannot write, and the queue aborts the job.

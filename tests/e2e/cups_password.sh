@@ -12,9 +12,9 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: the test user of the password-asking server can only be made as root"
     exit 77
 fi
-for tool in script python3; do
-    command -v "$tool" >/dev/null || { echo "FAIL: $tool is needed and missing"; exit 1; }
-done
+e2e_need python3 python3
+e2e_need useradd passwd
+e2e_need lpadmin cups-client
 e2e_tmpdir
 dir=$E2E_TMP
 cd "$dir"
@@ -25,7 +25,8 @@ pty_answer() { python3 "$PELLMARK_SOURCE_DIR/tests/lib/pty_answer.py" "$@"; }
 # request asks). The client is the test user through ~/.cups/client.conf.
 run_rows() {
     local mode=$1
-    cupsd_shared_start jobs || { echo "FAIL: the password-asking scheduler did not start"; exit 1; }
+    cupsd_shared_start jobs ||
+        e2e_missing "the password-asking scheduler (cupsd_shared.sh says why above; package cups-daemon)"
     trap 'cupsd_shared_stop; rm -rf "$dir"' EXIT
     cupsd_add_pdf_queue Office
     [ "$mode" = jobs ] || cupsd_shared_mode "$mode"
