@@ -9,8 +9,9 @@
 #                              user first (auth modes). Exports CUPSD_SHARED=127.0.0.1:PORT,
 #                              CUPSD_PORT, CUPSD_USER and CUPSD_PASSWORD; CUPS_SERVER stays the
 #                              scheduler's socket, so lpadmin and lpstat work unasked. The
-#                              scheduler makes a self-signed certificate for TLS on first use
-#                              (ServerKeychain); a client forces TLS with CUPS_ENCRYPTION=Required.
+#                              scheduler makes a self-signed certificate for 127.0.0.1 on first
+#                              use (in $CUPSD_DIR/conf/ssl); a client forces TLS with
+#                              CUPS_ENCRYPTION=Required.
 #   cupsd_shared_mode MODE     changes the mode: writes the configuration again and restarts
 #                              the scheduler (same port, queues and jobs). In mode all even
 #                              lpadmin is asked, so add queues first, then change to all.
@@ -36,6 +37,7 @@ cupsd_free_port() {
 cupsd_write_config() {
     local dir=$1
     cupsd_base_write_config "$dir"
+    mkdir -p "$dir/conf/ssl"
     local limit="" everything=""
     case $CUPSD_SHARED_MODE in
     jobs) limit="Create-Job Print-Job Print-URI Validate-Job Send-Document" ;;
@@ -44,7 +46,8 @@ cupsd_write_config() {
     {
         echo "Listen $dir/sock"
         echo "Listen 127.0.0.1:$CUPSD_PORT"
-        echo "ServerKeychain $dir/ssl"
+        # The certificate is made for this name, the one clients use, in ServerRoot/ssl.
+        echo "ServerName 127.0.0.1"
         echo "ServerAlias *"
         cat <<'CONF'
 LogLevel debug

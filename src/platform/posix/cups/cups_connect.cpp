@@ -112,6 +112,12 @@ http_t *cups_connect(double io_seconds) {
         cups_set_error(RPC_S_SERVER_UNAVAILABLE);
         return nullptr;
     }
+    if (!cups_tls_trusted(http)) {  // a server that cannot be trusted is not used at all
+        httpClose(http);
+        cups_set_error(ERROR_ACCESS_DENIED);
+        cups_set_reason(cups_tls_refusal());
+        return nullptr;
+    }
     httpSetTimeout(http, io_seconds, give_up, nullptr);
     cups_password_install();
     return http;
@@ -123,6 +129,12 @@ http_t *cups_reconnect(double io_seconds) {
                                 kConnectMilliseconds, nullptr);
     if (!http) {
         cups_set_error(RPC_S_SERVER_UNAVAILABLE);
+        return nullptr;
+    }
+    if (!cups_tls_trusted(http)) {  // a server that cannot be trusted is not used at all
+        httpClose(http);
+        cups_set_error(ERROR_ACCESS_DENIED);
+        cups_set_reason(cups_tls_refusal());
         return nullptr;
     }
     {

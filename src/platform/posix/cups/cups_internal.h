@@ -64,3 +64,11 @@ void cups_server_label(char *out, size_t size);
 // the papers it has); -1: the destination cannot tell.
 int cups_fit_media(http_t *http, const char *dest_name, int width_hmm, int length_hmm, char *media,
                    size_t media_size);
+
+// Whether the server's certificate on an encrypted connection is one libcups trusts under the
+// user's settings (true for a connection without TLS). When not, the refusal is said once
+// per server on stderr and in the log, and cups_tls_refusal() tells it.
+bool cups_tls_trusted(http_t *http);
+
+// Why the last connection on this thread was refused for its certificate, or "".
+const char *cups_tls_refusal();
