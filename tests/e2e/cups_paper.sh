@@ -59,10 +59,10 @@ while IFS='|' read -r queue args expect note; do
         ;;
     esac
 done <<'ROWS'
-genps|-form_id=A6|refused|a PPD queue without A6 refuses it instead of printing on Letter
+genps|-form_id=Statement|refused|a PPD queue without Statement refuses it instead of printing on its default
 genps|-form_id=A4|media=iso_a4_210x297mm|a PPD queue takes A4 by its own name
-genpdf|-form_id=A6|media=iso_a6_105x148mm|a PPD queue with A6 prints A6
-driverless|-form_id=A6|refused|a driverless printer that lists no A6: nothing is sent
+genpdf|-form_id=A5|media=iso_a5_148x210mm|a PPD queue with A5 prints A5
+driverless|-form_id=A5|refused|a driverless printer that lists no A5: nothing is sent
 driverless|-form_id=Legal|col=21590 35560|a driverless printer takes Legal
 driverless|-width=210m -length=297m|col=21000 29700|a size given in millimetres goes as the printer's A4
 ROWS

@@ -23,16 +23,7 @@ bool printer_form(const PrinterInfo *printer, const char *name, int *width, int 
                   CupsJobOptions *job) {
     const char *queue = printer->driver == DRIVER_CUPS ? printer->port : "";
     int w = 0, l = 0;
-    if (!cups_media_by_name(queue, name, job->media, sizeof job->media, &w, &l)) {
-        // A standard paper the queue does not have: asked for by its size, which the queue is
-        // then asked for when the job starts (and refuses), rather than printed on the
-        // queue's default paper without a word.
-        if (!queue[0] || !cups_media_by_name("", name, job->media, sizeof job->media, &w, &l))
-            return false;
-        job->media[0] = 0;
-        job->width_tenth_mm = (w + 5) / 10;
-        job->length_tenth_mm = (l + 5) / 10;
-    }
+    if (!cups_media_by_name(queue, name, job->media, sizeof job->media, &w, &l)) return false;
     *width = (w + 5) / 10;
     *length = (l + 5) / 10;
     return true;
