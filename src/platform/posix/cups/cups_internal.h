@@ -72,3 +72,12 @@ bool cups_tls_trusted(http_t *http);
 
 // Why the last connection on this thread was refused for its certificate, or "".
 const char *cups_tls_refusal();
+
+// Whether the last request on `http` failed because the connection failed (refused, reset,
+// closed) rather than by the server's answer; such a server counts as down.
+bool cups_transport_failed(http_t *http);
+
+// cupsDoRequest on *http (the request is freed), made once more over a new connection when the
+// connection failed under it; a server that is restarting is waited for (cups_connect). *http
+// may then be another connection, or null when none could be made (httpClose takes null).
+ipp_t *cups_do_request(http_t **http, ipp_t *request, double io_seconds);

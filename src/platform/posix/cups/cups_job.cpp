@@ -206,6 +206,16 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
     cups_option_t *options = nullptr;
     int count = job_options(job->http, queue, opt, &options);
     job->id = cupsCreateJob(job->http, job->queue, name, count, options);
+    if (job->id <= 0 && cups_transport_failed(job->http)) {
+        // Nothing was sent yet: the job is created once more over a new connection, which
+        // waits for a server that is restarting.
+        httpClose(job->http);
+        job->http = cups_connect(kJobSeconds);
+        if (job->http) {
+            cups_connection_interruptible(job->http, kJobSeconds);
+            job->id = cupsCreateJob(job->http, job->queue, name, count, options);
+        }
+    }
     if (job->id > 0) log_job(job, queue, format, count, options);
     cupsFreeOptions(count, options);
     if (job->id <= 0) {

@@ -40,11 +40,6 @@ bool cups_tls_trusted(http_t *http) {
     httpGetHostname(http, host, sizeof host);
     http_trust_t trust = httpCredentialsGetTrust(certificates, host);
     bool trusted = trust == HTTP_TRUST_OK || trust == HTTP_TRUST_RENEWED;
-    // Trusted on first use: kept, so that a certificate that changes later is noticed.
-    cups_array_t *stored = nullptr;
-    if (trusted && httpLoadCredentials(nullptr, &stored, host) != 0)
-        httpSaveCredentials(nullptr, certificates, host);
-    httpFreeCredentials(stored);
     httpFreeCredentials(certificates);
     if (trusted) return true;
     char server[256];
