@@ -205,6 +205,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
     }
     cups_option_t *options = nullptr;
     int count = job_options(job->http, queue, opt, &options);
+    if (format == CUPS_DOC_TEXT) count = cups_text_page_options(count, &options);
     job->id = cupsCreateJob(job->http, job->queue, name, count, options);
     if (job->id <= 0 && cups_transport_failed(job->http)) {
         // Nothing was sent yet: the job is created once more over a new connection, which

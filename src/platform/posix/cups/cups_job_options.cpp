@@ -113,3 +113,20 @@ int cups_job_attributes(const CupsJobOptions *opt, cups_option_t **options) {
     }
     return count;
 }
+
+int cups_text_page_options(int count, cups_option_t **options) {
+    // The page sizes of the text-only model; each has its own page length option.
+    static const char *const kSizes[] = {
+        "Letter",       "Legal",        "Tabloid",       "Ledger",
+        "A4",           "A3",           "FanFoldGerman", "FanFoldGermanLegal",
+        "11x14Rotated", "LegalRotated", "Custom1",       "Custom2",
+        "Custom3"};
+    const char *const margins[] = {"page-top", "page-bottom", "page-left", "page-right"};
+    for (const char *margin : margins) count = cupsAddOption(margin, "0", count, options);
+    char name[64];
+    for (const char *size : kSizes) {
+        snprintf(name, sizeof name, "%sNumLines", size);
+        count = cupsAddOption(name, "999", count, options);
+    }
+    return count;
+}
