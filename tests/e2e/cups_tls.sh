@@ -42,6 +42,9 @@ while IFS='|' read -r note encryption conf printed; do
         assert_eq 1 "$((jobs_after - jobs_before))" "$note: the job reached the printer"
         [ "$after" -gt "$before" ] && e2e_pass ||
             e2e_fail "$note: the scheduler saw encrypted connections" "more than $before" "$after"
+        # One connection for the lookups and one for the job: one handshake each.
+        [ $((after - before)) -le 2 ] && e2e_pass ||
+            e2e_fail "$note: TLS handshakes for one report" "at most 2" "$((after - before))"
     else
         assert_file r.txt "$note: the report is kept"
         assert_eq 0 "$((jobs_after - jobs_before))" "$note: nothing reached the printer"

@@ -161,6 +161,7 @@ void cups_server_name(char *out, size_t size) { cups_server_label(out, size); }
 // Forgets a cached "scheduler down" answer and makes libcups read CUPS_SERVER and
 // client.conf again: for a caller that knows the print service was (re)started.
 void cups_client_reset() {
+    cups_query_release_all();
     {
         std::lock_guard<std::mutex> hold(down_lock);
         down_server.clear();
@@ -241,6 +242,21 @@ DWORD cups_set_error_from_ipp() {
     return code;
 }
 
+namespace {
+
+// The run's one connection for queries on this thread (lookups, media, defaults): kept open,
+// so that a server is asked for a password, or a TLS handshake made, once rather than for
+// every step. Closed when the thread (or the process) ends.
+struct SharedConnection {
+    http_t *http = nullptr;
+    ~SharedConnection() {
+        if (http) httpClose(http);
+    }
+};
+thread_local SharedConnection shared;
+
+}  // namespace
+
 bool cups_transport_failed(http_t *http) {
     if (!http) return true;
     ipp_status_t status = cupsLastError();
@@ -262,11 +278,35 @@ ipp_t *cups_do_request(http_t **http, ipp_t *request, double io_seconds) {
     }
     // The connection went while the request was under way: once more over a new one, which
     // waits for a server that is restarting.
+    bool was_shared = *http == shared.http;
     httpClose(*http);
+    if (was_shared) shared.http = nullptr;
     *http = cups_connect(io_seconds);
+    if (was_shared) shared.http = *http;
     if (!*http) {
         ippDelete(again);
         return nullptr;
     }
     return cupsDoRequest(*http, again, "/");
+}
+
+http_t *cups_query_connect(double io_seconds) {
+    if (shared.http && httpError(shared.http) == 0) {
+        httpSetTimeout(shared.http, io_seconds, give_up, nullptr);
+        cups_password_install();
+        return shared.http;
+    }
+    if (shared.http) httpClose(shared.http);
+    shared.http = cups_connect(io_seconds);
+    return shared.http;
+}
+
+void cups_query_release_all() {
+    if (shared.http) httpClose(shared.http);
+    shared.http = nullptr;
+}
+
+void cups_query_release(http_t *http) {
+    if (!http || http == shared.http) return;
+    httpClose(http);
 }

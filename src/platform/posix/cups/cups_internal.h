@@ -81,3 +81,14 @@ bool cups_transport_failed(http_t *http);
 // connection failed under it; a server that is restarting is waited for (cups_connect). *http
 // may then be another connection, or null when none could be made (httpClose takes null).
 ipp_t *cups_do_request(http_t **http, ipp_t *request, double io_seconds);
+
+// The calling thread's connection for queries, kept for the run and made again (as
+// cups_connect makes it) when it failed; null when the server cannot be reached. Give it back
+// with cups_query_release, never httpClose.
+http_t *cups_query_connect(double io_seconds);
+
+// Gives back a connection from cups_query_connect (or closes any other, null included).
+void cups_query_release(http_t *http);
+
+// Closes the calling thread's query connection (the server may be another one now).
+void cups_query_release_all();

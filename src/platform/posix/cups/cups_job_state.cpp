@@ -46,7 +46,8 @@ void join_keywords(ipp_attribute_t *attr, char *out, size_t size) {
 bool cups_job_state(const char *dest, int id, CupsJobState *out) {
     memset(out, 0, sizeof *out);
     out->phase = CUPS_JOB_UNKNOWN;
-    http_t *http = cups_reconnect(kQuerySeconds);
+    http_t *http = cups_query_connect(kQuerySeconds);
+    if (!http) http = cups_reconnect(kQuerySeconds);  // also while the server counts as down
     if (!http) return false;
     char queue[128], uri[512];
     cups_split_dest(dest, queue, sizeof queue);
@@ -59,7 +60,7 @@ bool cups_job_state(const char *dest, int id, CupsJobState *out) {
                  cupsUser());
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   sizeof kWanted / sizeof kWanted[0], nullptr, kWanted);
-    ipp_t *response = cupsDoRequest(http, request, "/");
+    ipp_t *response = cups_do_request(&http, request, kQuerySeconds);
     ipp_status_t status = cupsLastError();
     bool answered = true;
     if (response && status <= IPP_STATUS_OK_EVENTS_COMPLETE) {
@@ -83,6 +84,6 @@ bool cups_job_state(const char *dest, int id, CupsJobState *out) {
         answered = false;
     }
     ippDelete(response);
-    httpClose(http);
+    cups_query_release(http);
     return answered;
 }

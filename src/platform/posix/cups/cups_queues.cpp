@@ -122,7 +122,7 @@ void default_name(http_t *http, char *out, size_t size) {
 }  // namespace
 
 int cups_list_queues(CupsQueue *out, int max) {
-    http_t *http = cups_connect(kQuerySeconds);
+    http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return 0;
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
@@ -151,7 +151,7 @@ int cups_list_queues(CupsQueue *out, int max) {
         }
         ippDelete(response);
     }
-    httpClose(http);
+    cups_query_release(http);
     return count;
 }
 
