@@ -26,8 +26,13 @@ while IFS='|' read -r note server lpdest lpdefault pdf named; do
     rm -f r.pdf home/.cups/lpoptions
     [ -n "$lpdefault" ] && echo "Default $lpdefault" >home/.cups/lpoptions
     printf 'line\n' >r.txt
+    if [ "$server" = unset ] && [ -S /run/cups/cups.sock ]; then
+        e2e_skip "$note: this machine has a local scheduler's socket"
+        continue
+    fi
     set +e
-    env CUPS_SERVER="$server" ${lpdest:+LPDEST=$lpdest} timeout 60 "$PELLMARK" -interactive=none \
+    if [ "$server" = unset ]; then server_env=(-u CUPS_SERVER); else server_env=(CUPS_SERVER="$server"); fi
+    env "${server_env[@]}" ${lpdest:+LPDEST=$lpdest} timeout 60 "$PELLMARK" -interactive=none \
         -disposition=scratch r.txt </dev/null >out.txt 2>err.txt
     status=$?
     set -e
@@ -47,6 +52,7 @@ a local scheduler that stopped (its socket is left)|@dir@/stale.sock|||no|@dir@/
 LPDEST names a queue, no scheduler installed|@dir@/none.sock|Office||no|@dir@/none.sock
 the user's lpoptions name a default, no scheduler|@dir@/none.sock||Office/draft|no|@dir@/none.sock
 no print service at all: the built-in PDF printer|@dir@/none.sock|||yes|
+no server named and no local socket (libcups falls back to localhost)|unset|||yes|
 TABLE
 
 e2e_finish

@@ -53,10 +53,38 @@ void named_default(char *out, size_t size) {
     lpoptions_default("/etc/cups/lpoptions", out, size);
 }
 
-// A print service is set up: the server is a host, or its socket is there (a scheduler made
-// it). A socket path that does not exist means no scheduler is installed here.
+// Whether a client.conf file names a server ("ServerName …").
+bool conf_names_server(const char *path) {
+    FILE *file = fopen(path, "r");
+    if (!file) return false;
+    char line[512];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, file))
+        found =
+            strncasecmp(line, "ServerName ", 11) == 0 || strncasecmp(line, "ServerName\t", 11) == 0;
+    fclose(file);
+    return found;
+}
+
+// Whether the user or the system named the server (CUPS_SERVER, a client.conf ServerName),
+// rather than libcups falling back to its defaults.
+bool server_named() {
+    const char *env = getenv("CUPS_SERVER");
+    if (env && *env) return true;
+    const char *home = getenv("HOME");
+    char path[1024];
+    if (home && *home) {
+        snprintf(path, sizeof path, "%s/.cups/client.conf", home);
+        if (conf_names_server(path)) return true;
+    }
+    return conf_names_server("/etc/cups/client.conf");
+}
+
+// A print service is set up: a named server that is a host, or a scheduler's socket that is
+// there. libcups' own fallback, "localhost" when there is no local socket, and a socket path
+// that does not exist mean that no scheduler is installed here.
 bool service_expected(const char *server) {
-    if (server[0] != '/') return true;
+    if (server[0] != '/') return server_named();
     struct stat st;
     return stat(server, &st) == 0 && S_ISSOCK(st.st_mode);
 }
