@@ -107,7 +107,7 @@ cupsd_shared_start() {
     export CUPSD_PORT CUPSD_SHARED=127.0.0.1:$CUPSD_PORT CUPSD_USER CUPSD_PASSWORD
     cupsd_start || return 1
     trap cupsd_shared_stop EXIT
-    trap 'cupsd_shared_stop; exit 130' INT TERM HUP
+    trap 'cupsd_shared_stop; exit 130' INT TERM HUP PIPE
     cupsd_wait_port
 }
 
