@@ -192,9 +192,12 @@ static void ApplyFlagOption(PrintJob *job, int code, const char *value) {
             job->raw = 1;
             break;
         case OPT_INTERACTIVE:
-            if (EqualIgnoringAsciiCase(value, "none"))
+            if (EqualIgnoringAsciiCase(value, "none")) {
                 job->no_windows = 1;
-            else
+                // Nobody watches the run: the system asks no one (a print server's password
+                // question fails at once instead of waiting for an answer).
+                SetErrorMode(SEM_FAILCRITICALERRORS);
+            } else
                 job->interactive = 1;
             break;
     }

@@ -54,6 +54,11 @@ struct PrintJob {
     // Why the report must be kept, in words, when it is known before the disposition (a
     // writer held it at the open, no lease could be had); empty otherwise.
     char keep_cause[KEEP_CAUSE_SIZE];
+    // The spooler's job of the last report (StartDoc's result; 0 when none) and the printer it
+    // went to ("" when the spooler cannot be asked about it): SCRATCH deletes the report only
+    // once that job printed.
+    int32_t spool_job;
+    char spool_printer[PRINTER_ID_SIZE];
 };
 
 // Zeroes the job, then copies = 1 and orientation = portrait.

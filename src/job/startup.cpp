@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 #include <system_error>
 
 #include "diag/debug_log.h"
@@ -15,8 +17,10 @@
 #include "job/options.h"
 #include "job/profile_defaults.h"
 #include "job/report_outcome.h"
+#include "job/spool_confirm.h"
 #include "render/page_composer.h"
 #include "render/report_hold.h"
+#include "render/report_stamp.h"
 
 HINSTANCE app_instance = nullptr;
 DWORD platform_id = 0;
@@ -76,6 +80,9 @@ bool IsOptionArgument(const char *argument) {
 #endif
 }
 
+static void RemoveReport(const char *report, const char *config);
+static void NoteWaitingReport(const char *report);
+
 // Owns the run's one PrintJob, initialised once and never reset. An option argument (see
 // IsOptionArgument) goes to the parser in its own storage, without its first character;
 // every other argument, the empty one included, names a report file that is printed and
@@ -98,6 +105,7 @@ void ProcessArguments(char **arguments, int count) {
         PrintReport(&job);
         DisposeReport(&job);
     }
+    FinishDeferredReports(&job, RemoveReport);
     running_job = nullptr;
     previous_argument = nullptr;
 }
@@ -166,6 +174,13 @@ void DisposeReport(PrintJob *job) {
         OutcomeKept(job->report_name, job->keep_cause[0] ? job->keep_cause : "it was not held");
         return;
     }
+    // A job the spooler still holds may yet fail: the report waits for its end. It is let go
+    // meanwhile and held again for its deletion, which then makes the same checks.
+    if (DeferUntilPrinted(job)) {
+        NoteWaitingReport(job->report_name);
+        ReleaseHeldReport(job);
+        return;
+    }
     char cause[KEEP_CAUSE_SIZE];
     if (!DeleteHeldReport(job, cause, sizeof cause)) {
         DebugPrintf("Keeping %s: %s\n", job->report_name, cause);
@@ -173,4 +188,49 @@ void DisposeReport(PrintJob *job) {
         return;
     }
     if (job->config_name[0]) RemoveIfFile(job->config_name);
+}
+
+// Reports whose deletion waits for their spooler job, with what each looked like when it was
+// let go: one that changed during the wait is kept.
+struct WaitingReport {
+    std::string name;
+    ReportStamp stamp;
+};
+static std::vector<WaitingReport> waiting_reports;
+
+static void NoteWaitingReport(const char *report) {
+    waiting_reports.push_back({report, TakeReportStamp(report)});
+}
+
+// Deletes a report whose job printed, and its configuration file ("" when none): only when
+// it is unchanged since it was let go, and, held again, is still the file under its name with
+// nobody writing it. Any other is kept, and stderr and the log say why.
+static void RemoveReport(const char *report, const char *config) {
+    for (const WaitingReport &w : waiting_reports) {
+        if (w.name != report) continue;
+        if (ReportStampChanged(w.stamp, TakeReportStamp(report))) {
+            DebugPrintf("Keeping %s: it changed while its job was in the queue\n", report);
+            OutcomeBegin(report);
+            OutcomeKept(report, "it changed while its job was in the queue");
+            return;
+        }
+    }
+    PrintJob held;
+    InitPrintJob(&held);
+    held.report_name = report;
+    held.scratch = 1;
+    char cause[KEEP_CAUSE_SIZE];
+    OutcomeBegin(report);
+    if (!HoldReport(&held)) {
+        const char *why = held.keep_cause[0] ? held.keep_cause : "it could not be held";
+        DebugPrintf("Keeping %s: %s\n", report, why);
+        OutcomeKept(report, why);
+        return;
+    }
+    if (!DeleteHeldReport(&held, cause, sizeof cause)) {
+        DebugPrintf("Keeping %s: %s\n", report, cause);
+        OutcomeKept(report, cause);
+        return;
+    }
+    if (config[0]) RemoveIfFile(config);
 }

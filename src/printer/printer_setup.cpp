@@ -105,8 +105,9 @@ static bool IsOtherPrinter(const char *chosen, const char *printer) {
 
 // Creates the device context for the printer of this report: the one the user chose in the
 // print dialog when there was one, so that its own device mode is never applied to another
-// printer; else the printer named by printer_id.
-static HDC CreatePrinterDC(const PrinterSetup *setup) {
+// printer; else the printer named by printer_id. A spooler printer's name is kept in the job,
+// so that its job can be asked after later.
+static HDC CreatePrinterDC(PrintJob *job, const PrinterSetup *setup) {
     ChosenPrinter chosen;
     bool other =
         ReadChosenPrinter(setup->names, &chosen) && IsOtherPrinter(chosen.device, setup->printer);
@@ -114,7 +115,11 @@ static HDC CreatePrinterDC(const PrinterSetup *setup) {
         if (other) return CreateDCA(chosen.driver, chosen.device, chosen.port, setup->devmode);
         return CreateDCA(setup->driver, setup->printer, setup->port, setup->devmode);
     }
-    return CreateDCA("WINSPOOL", other ? chosen.device : setup->printer, nullptr, setup->devmode);
+    const char *printer = other ? chosen.device : setup->printer;
+    // A name too long for the field is left out: its job is then not waited for.
+    size_t n = strlen(printer);
+    if (n < sizeof job->spool_printer) memcpy(job->spool_printer, printer, n + 1);
+    return CreateDCA("WINSPOOL", printer, nullptr, setup->devmode);
 }
 
 BYTE SetupPrinter(PrintJob *job) {
@@ -137,7 +142,7 @@ BYTE SetupPrinter(PrintJob *job) {
         job->printer_dc = nullptr;
         return 0;
     }
-    job->printer_dc = CreatePrinterDC(&setup);
+    job->printer_dc = CreatePrinterDC(job, &setup);
     // The address shows its low 32 bits, as on the 32-bit build; 0 means no device mode.
     DebugPrintf("CreateDC returned %d given a DevMode = %x\n", (int)(INT_PTR)job->printer_dc,
                 (unsigned)(UINT_PTR)setup.devmode);

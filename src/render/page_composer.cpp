@@ -308,6 +308,7 @@ bool StartDocument(Composer *c) {
     PrintJob *job = c->job;
     int result = StartNamedDoc(job->printer_dc, job->report_name, job->output_file);
     c->job_id = result;
+    job->spool_job = result > 0 ? result : 0;
     return !SpoolFailed(c, "StartDoc", result);
 }
 
@@ -561,6 +562,8 @@ void PrintReport(PrintJob *job) {
     job->report_held = 0;
     job->keep_cause[0] = 0;
     OutcomeBegin(job->report_name);
+    job->spool_job = 0;
+    job->spool_printer[0] = 0;
     if (!OpenReport(job)) return;
     if (RefuseNonText(job)) {
         _lclose(job->report_file);

@@ -40,6 +40,9 @@ HMODULE WINAPI LoadLibraryA(LPCSTR file);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 BOOL WINAPI FreeLibrary(HMODULE module);
 int WINAPI MulDiv(int number, int numerator, int denominator);
+UINT WINAPI SetErrorMode(UINT mode);
+void WINAPI Sleep(DWORD milliseconds);
+DWORD WINAPI GetTickCount(void);
 
 // ---- graphics device interface --------------------------------------------------------------
 HDC WINAPI CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR port, const DEVMODEA *devmode);
@@ -65,6 +68,8 @@ int WINAPI AbortDoc(HDC dc);
 // ---- spooler and common dialog --------------------------------------------------------------
 BOOL WINAPI OpenPrinterA(LPSTR name, LPHANDLE printer, LPPRINTER_DEFAULTSA defaults);
 BOOL WINAPI ClosePrinter(HANDLE printer);
+BOOL WINAPI GetJobA(HANDLE printer, DWORD job_id, DWORD level, LPBYTE job, DWORD size,
+                    LPDWORD needed);
 LONG WINAPI DocumentPropertiesA(HWND window, HANDLE printer, LPSTR device, PDEVMODEA out,
                                 PDEVMODEA in, DWORD mode);
 BOOL WINAPI PrintDlgA(LPPRINTDLGA dialog);

@@ -164,6 +164,7 @@ struct FILE_DISPOSITION_INFO {
 #define ERROR_BROKEN_PIPE 109L
 #define ERROR_DISK_FULL 112L
 #define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_INVALID_LEVEL 124L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
@@ -370,6 +371,9 @@ struct TEXTMETRICA {
 };
 typedef TEXTMETRICA *LPTEXTMETRICA;
 
+// SetErrorMode: the system asks no one (no box, no prompt) and hands the error back.
+#define SEM_FAILCRITICALERRORS 0x0001
+
 struct DOCINFOA {
     int cbSize;
     LPCSTR lpszDocName;
@@ -433,6 +437,40 @@ struct PRINTER_DEFAULTSA {
     DWORD DesiredAccess;
 };
 typedef PRINTER_DEFAULTSA *LPPRINTER_DEFAULTSA;
+
+// GetJobA level 1. The POSIX layer fills the names, the status text and the status; the
+// counts it does not know are 0 and the submission time is zeroed.
+struct SYSTEMTIME {
+    WORD wYear, wMonth, wDayOfWeek, wDay, wHour, wMinute, wSecond, wMilliseconds;
+};
+struct JOB_INFO_1A {
+    DWORD JobId;
+    LPSTR pPrinterName;
+    LPSTR pMachineName;
+    LPSTR pUserName;
+    LPSTR pDocument;
+    LPSTR pDatatype;
+    LPSTR pStatus;  // the spooler's words for the state, null when it has none
+    DWORD Status;   // JOB_STATUS_ bits
+    DWORD Priority;
+    DWORD Position;
+    DWORD TotalPages;
+    DWORD PagesPrinted;
+    SYSTEMTIME Submitted;
+};
+#define JOB_STATUS_PAUSED 0x00000001
+#define JOB_STATUS_ERROR 0x00000002
+#define JOB_STATUS_DELETING 0x00000004
+#define JOB_STATUS_SPOOLING 0x00000008
+#define JOB_STATUS_PRINTING 0x00000010
+#define JOB_STATUS_OFFLINE 0x00000020
+#define JOB_STATUS_PAPEROUT 0x00000040
+#define JOB_STATUS_PRINTED 0x00000080
+#define JOB_STATUS_DELETED 0x00000100
+#define JOB_STATUS_BLOCKED_DEVQ 0x00000200
+#define JOB_STATUS_USER_INTERVENTION 0x00000400
+#define JOB_STATUS_RESTART 0x00000800
+#define JOB_STATUS_COMPLETE 0x00001000
 
 typedef UINT_PTR(CALLBACK *LPPRINTHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT_PTR(CALLBACK *LPSETUPHOOKPROC)(HWND, UINT, WPARAM, LPARAM);

@@ -14,3 +14,10 @@ void hook_after_start_page(HDC dc);
 // "devices"/<name> is "driver,port" of every printer the spooler knows. Writes the value
 // (cut to size - 1) and returns true when there is one.
 bool hook_spooler_profile_value(const char *section, const char *key, char *out, size_t size);
+
+// Asks a person for the password of `user` on print server `server`: the desktop's password
+// box, or a prompt without echo on the controlling terminal. Only when someone can answer:
+// the run shows windows (no SEM_FAILCRITICALERRORS) and the desktop face is up or standard
+// input and error are the user's terminal. Writes the password (cut to size - 1) and returns
+// true when one was given; false at once when nobody can be asked or the person gave none.
+bool hook_ask_password(const char *server, const char *user, char *out, size_t size);

@@ -2,7 +2,7 @@
 //
 // The device contexts and the printer registry use only these records and calls, so libcups
 // stays inside this folder. Every call answers quickly when no scheduler is reachable: the
-// first failed connection is remembered for the rest of the process.
+// first failed connection is remembered for a few seconds, so a run does not wait on it again.
 #pragma once
 
 #include <cstddef>
@@ -116,3 +116,31 @@ int cups_job_finish(CupsJob *job);
 
 // Abandons the document and cancels the job on the scheduler so nothing prints; frees it.
 void cups_job_cancel(CupsJob *job);
+
+// A job's state as the scheduler tells it.
+enum CupsJobPhase {
+    CUPS_JOB_WAITING,    // pending, held or processing: not done yet
+    CUPS_JOB_COMPLETED,  // printed
+    CUPS_JOB_STOPPED,    // stopped: waits for someone at the server
+    CUPS_JOB_CANCELED,
+    CUPS_JOB_ABORTED,
+    CUPS_JOB_UNKNOWN,  // the scheduler does not know the job (any more)
+};
+struct CupsJobState {
+    CupsJobPhase phase;
+    char state[32];     // the IPP keyword: "pending", "completed", "aborted", ...
+    char reasons[256];  // job-state-reasons, comma-separated, cut to fit
+    char message[256];  // job-printer-state-message, "" when none
+};
+
+// Asks the scheduler for job `id` of `queue` ("queue" or "queue/instance"). False when the
+// scheduler did not answer (cups_last_error() says why); a job it does not know is answered
+// with CUPS_JOB_UNKNOWN.
+bool cups_job_state(const char *queue, int id, CupsJobState *out);
+
+// After cups_default_dest failed: whether the user's default printer is a CUPS queue whose
+// scheduler does not answer, rather than there being no print service at all. True when the
+// scheduler is a host, or its socket exists, or the user named a default destination
+// (LPDEST, PRINTER, an lpoptions file); `queue` then holds that destination's name, or
+// "default" when the scheduler alone would have named it.
+bool cups_default_unreachable(char *queue, size_t size);

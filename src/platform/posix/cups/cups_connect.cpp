@@ -10,6 +10,8 @@
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
 #include "core/termination.h"
+#include "diag/debug_log.h"
+#include "user/terminal_ui.h"
 
 namespace {
 
@@ -19,11 +21,21 @@ constexpr int kConnectMilliseconds = 3000;
 
 thread_local DWORD last_error = ERROR_SUCCESS;
 // The scheduler's status message of the last failed request; longer ones are cut.
-thread_local char last_reason[256];
+thread_local char last_reason[512];
 
 // The server that was found down, so later calls answer at once. Guarded by `down_lock`.
+// The answer is remembered for a few seconds only: long enough that a run of reports does not
+// wait on a dead server for each lookup, short enough that Retry in a box finds a server that
+// came back.
+constexpr time_t kDownSeconds = 10;
+// A server that answered earlier in the run and now refuses is taken to be restarting (an
+// upgrade, a reload): connections are tried again for this long from its first refusal.
+constexpr time_t kRestartSeconds = 30;
 std::mutex down_lock;
 std::string down_server;
+time_t down_since = 0;    // the first failure of this outage
+time_t down_checked = 0;  // the last failed attempt
+std::string up_server;    // the server that last answered in this run
 std::atomic<bool> any_down{false};
 
 void mark_down(const char *server);
@@ -47,13 +59,77 @@ int give_up_or_wait(http_t *http, void *seconds) {
 bool known_down(const char *server) {
     if (!any_down.load()) return false;
     std::lock_guard<std::mutex> hold(down_lock);
-    return down_server == server;
+    return down_server == server && time(nullptr) - down_checked < kDownSeconds;
 }
 
 void mark_down(const char *server) {
     std::lock_guard<std::mutex> hold(down_lock);
-    down_server = server;
+    if (!any_down.load() || down_server != server) {
+        down_server = server;
+        down_since = time(nullptr);
+    }
+    down_checked = time(nullptr);
     any_down.store(true);
+}
+
+void mark_up(const char *server) {
+    std::lock_guard<std::mutex> hold(down_lock);
+    up_server = server;
+    if (down_server == server) {
+        down_server.clear();
+        any_down.store(false);
+    }
+}
+
+// Whether `server` answered earlier in this run and has been refusing for less than the
+// restart time.
+bool restarting(const char *server) {
+    std::lock_guard<std::mutex> hold(down_lock);
+    return up_server == server && any_down.load() && down_server == server &&
+           time(nullptr) - down_since < kRestartSeconds;
+}
+
+http_t *attempt(const char *server) {
+    return httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                        kConnectMilliseconds, nullptr);
+}
+
+// Tries `server` again about once a second while it is restarting; the log and the terminal's
+// status line say what the run waits for. Null when it did not come back in time or the run
+// is ending.
+http_t *wait_for_restart(const char *server) {
+    char label[256];
+    cups_server_label(label, sizeof label);
+    DebugPrintf("Waiting up to %d s for the CUPS server %s, which refuses connections\n",
+                (int)kRestartSeconds, label);
+    char text[300];
+    snprintf(text, sizeof text, "waiting for %s", label);
+    terminal_status_show("Pellmark", text);
+    http_t *http = nullptr;
+    while (!http && restarting(server) && !termination_pending()) {
+        struct timespec second = {1, 0};
+        nanosleep(&second, nullptr);
+        http = attempt(server);
+        if (!http) mark_down(server);
+    }
+    terminal_status_clear();
+    DebugPrintf("The CUPS server %s %s\n", label, http ? "answers again" : "did not come back");
+    return http;
+}
+
+// A connection that was made: trusted (or refused for its certificate), timed, with the
+// run's password callback. Null when its certificate is refused.
+http_t *ready(http_t *http, const char *server, double io_seconds) {
+    if (!cups_tls_trusted(http)) {  // a server that cannot be trusted is not used at all
+        httpClose(http);
+        cups_set_error(ERROR_ACCESS_DENIED);
+        cups_set_reason(cups_tls_refusal());
+        return nullptr;
+    }
+    mark_up(server);
+    httpSetTimeout(http, io_seconds, give_up, nullptr);
+    cups_password_install();
+    return http;
 }
 
 }  // namespace
@@ -80,11 +156,12 @@ void cups_copy_text(char *dst, size_t size, const char *src) {
     dst[n] = '\0';
 }
 
-void cups_server_name(char *out, size_t size) { cups_copy_text(out, size, cupsServer()); }
+void cups_server_name(char *out, size_t size) { cups_server_label(out, size); }
 
 // Forgets a cached "scheduler down" answer and makes libcups read CUPS_SERVER and
 // client.conf again: for a caller that knows the print service was (re)started.
 void cups_client_reset() {
+    cups_query_release_all();
     {
         std::lock_guard<std::mutex> hold(down_lock);
         down_server.clear();
@@ -95,38 +172,27 @@ void cups_client_reset() {
 
 http_t *cups_connect(double io_seconds) {
     const char *server = cupsServer();
-    if (known_down(server)) {
-        cups_set_error(RPC_S_SERVER_UNAVAILABLE);
-        return nullptr;
+    http_t *http = nullptr;
+    if (!known_down(server)) {
+        http = attempt(server);
+        if (!http) mark_down(server);
     }
-    http_t *http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kConnectMilliseconds, nullptr);
+    if (!http && restarting(server)) http = wait_for_restart(server);
     if (!http) {
-        mark_down(server);
         cups_set_error(RPC_S_SERVER_UNAVAILABLE);
         return nullptr;
     }
-    httpSetTimeout(http, io_seconds, give_up, nullptr);
-    return http;
+    return ready(http, server, io_seconds);
 }
 
 http_t *cups_reconnect(double io_seconds) {
     const char *server = cupsServer();
-    http_t *http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                kConnectMilliseconds, nullptr);
+    http_t *http = attempt(server);
     if (!http) {
         cups_set_error(RPC_S_SERVER_UNAVAILABLE);
         return nullptr;
     }
-    {
-        std::lock_guard<std::mutex> hold(down_lock);
-        if (down_server == server) {
-            down_server.clear();
-            any_down.store(false);
-        }
-    }
-    httpSetTimeout(http, io_seconds, give_up, nullptr);
-    return http;
+    return ready(http, server, io_seconds);
 }
 
 void cups_connection_interruptible(http_t *http, double io_seconds) {
@@ -142,6 +208,7 @@ DWORD cups_set_error_from_ipp() {
         case IPP_STATUS_ERROR_FORBIDDEN:
         case IPP_STATUS_ERROR_NOT_AUTHORIZED:
         case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+        case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:  // no password was given
             code = ERROR_ACCESS_DENIED;
             break;
         case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:  // the queue was told to reject jobs
@@ -159,6 +226,11 @@ DWORD cups_set_error_from_ipp() {
     // The request failed because the scheduler stopped answering (see give_up).
     if (known_down(cupsServer())) code = RPC_S_SERVER_UNAVAILABLE;
     cups_set_error(code);
+    // A request refused for want of a password says so, naming the server and the user.
+    if (code == ERROR_ACCESS_DENIED && cups_password_refusal()[0]) {
+        cups_copy_text(last_reason, sizeof last_reason, cups_password_refusal());
+        return code;
+    }
     // The scheduler's message with its status keyword, which names the case exactly
     // ("client-error-not-accepting-jobs"); snprintf cuts a long message to the slot.
     const char *message = cupsLastErrorString();
@@ -168,4 +240,73 @@ DWORD cups_set_error_from_ipp() {
     else
         cups_copy_text(last_reason, sizeof last_reason, status);
     return code;
+}
+
+namespace {
+
+// The run's one connection for queries on this thread (lookups, media, defaults): kept open,
+// so that a server is asked for a password, or a TLS handshake made, once rather than for
+// every step. Closed when the thread (or the process) ends.
+struct SharedConnection {
+    http_t *http = nullptr;
+    ~SharedConnection() {
+        if (http) httpClose(http);
+    }
+};
+thread_local SharedConnection shared;
+
+}  // namespace
+
+bool cups_transport_failed(http_t *http) {
+    if (!http) return true;
+    ipp_status_t status = cupsLastError();
+    bool failed = httpError(http) != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+                  status == IPP_STATUS_ERROR_INTERNAL;
+    if (failed) mark_down(cupsServer());
+    return failed;
+}
+
+ipp_t *cups_do_request(http_t **http, ipp_t *request, double io_seconds) {
+    ipp_t *again = ippNew();
+    ippCopyAttributes(again, request, 0, nullptr, nullptr);
+    ippSetOperation(again, ippGetOperation(request));
+    ippSetRequestId(again, ippGetRequestId(request));
+    ipp_t *response = cupsDoRequest(*http, request, "/");
+    if (response || !cups_transport_failed(*http)) {
+        ippDelete(again);
+        return response;
+    }
+    // The connection went while the request was under way: once more over a new one, which
+    // waits for a server that is restarting.
+    bool was_shared = *http == shared.http;
+    httpClose(*http);
+    if (was_shared) shared.http = nullptr;
+    *http = cups_connect(io_seconds);
+    if (was_shared) shared.http = *http;
+    if (!*http) {
+        ippDelete(again);
+        return nullptr;
+    }
+    return cupsDoRequest(*http, again, "/");
+}
+
+http_t *cups_query_connect(double io_seconds) {
+    if (shared.http && httpError(shared.http) == 0) {
+        httpSetTimeout(shared.http, io_seconds, give_up, nullptr);
+        cups_password_install();
+        return shared.http;
+    }
+    if (shared.http) httpClose(shared.http);
+    shared.http = cups_connect(io_seconds);
+    return shared.http;
+}
+
+void cups_query_release_all() {
+    if (shared.http) httpClose(shared.http);
+    shared.http = nullptr;
+}
+
+void cups_query_release(http_t *http) {
+    if (!http || http == shared.http) return;
+    httpClose(http);
 }

@@ -121,7 +121,7 @@ cups_dest_t *cups_named_dest(http_t *http, const char *name) {
 }
 
 bool cups_apply_dest(CupsQueue *q, const char *instance) {
-    http_t *http = cups_connect(kQuerySeconds);
+    http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return !instance;  // the queue is known; only its options cannot be read
     char name[256];
     snprintf(name, sizeof name, "%s%s%s", q->name, instance ? "/" : "", instance ? instance : "");
@@ -131,7 +131,7 @@ bool cups_apply_dest(CupsQueue *q, const char *instance) {
         cups_copy_text(q->name, sizeof q->name, name);
     }
     cupsFreeDests(dest ? 1 : 0, dest);
-    httpClose(http);
+    cups_query_release(http);
     if (!dest && instance) {
         cups_set_error(ERROR_INVALID_PRINTER_NAME);
         return false;
@@ -141,14 +141,14 @@ bool cups_apply_dest(CupsQueue *q, const char *instance) {
 
 bool cups_default_dest(char *out, size_t size) {
     out[0] = '\0';
-    http_t *http = cups_connect(kQuerySeconds);
+    http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return false;
     cups_dest_t *dest = cupsGetNamedDest(http, nullptr, nullptr);
     if (dest)
         snprintf(out, size, "%s%s%s", dest->name, dest->instance ? "/" : "",
                  dest->instance ? dest->instance : "");
     cupsFreeDests(dest ? 1 : 0, dest);
-    httpClose(http);
+    cups_query_release(http);
     return out[0] != '\0';
 }
 
@@ -157,7 +157,7 @@ bool cups_media_by_name(const char *queue, const char *name, char *pwg, size_t s
     if (!name || !*name) return false;
     CupsQueue found;
     memset(&found, 0, sizeof found);
-    http_t *http = queue && *queue ? cups_connect(kQuerySeconds) : nullptr;
+    http_t *http = queue && *queue ? cups_query_connect(kQuerySeconds) : nullptr;
     cups_dest_t *dest = http ? cups_named_dest(http, queue) : nullptr;
     cups_dinfo_t *info = dest ? cupsCopyDestInfo(http, dest) : nullptr;
     if (info) {
@@ -172,7 +172,7 @@ bool cups_media_by_name(const char *queue, const char *name, char *pwg, size_t s
     }
     cupsFreeDestInfo(info);
     cupsFreeDests(dest ? 1 : 0, dest);
-    if (http) httpClose(http);
+    cups_query_release(http);
     if (found.width_hmm <= 0 || found.length_hmm <= 0) return false;
     cups_copy_text(pwg, size, found.media_default);
     *width_hmm = found.width_hmm;

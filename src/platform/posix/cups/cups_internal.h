@@ -45,3 +45,50 @@ cups_dest_t *cups_named_dest(http_t *http, const char *name);
 // the queue's defaults and names it "queue/instance". False, with ERROR_INVALID_PRINTER_NAME,
 // when the instance is not defined.
 bool cups_apply_dest(CupsQueue *q, const char *instance);
+
+// Installs the run's password callback on the calling thread (libcups keeps one per thread)
+// and clears the thread's last refusal. Called before every connection is used.
+void cups_password_install();
+
+// Why the last request on this thread went without a password ("the server … asks for a
+// password (user …): …"), or "" when no password was refused.
+const char *cups_password_refusal();
+
+// The server libcups asks, as people name it: "host:port" or the socket's path.
+void cups_server_label(char *out, size_t size);
+
+// Checks paper of width x length (hundredths of mm) against what destination `dest_name`
+// supports (its media-col-database / media-supported, through libcups' destination API).
+// 1: supported, with the destination's name for it in `media`; 0: the destination lists no
+// paper of that size (the error slot then holds ERROR_NOT_SUPPORTED and a reason that names
+// the papers it has); -1: the destination cannot tell.
+int cups_fit_media(http_t *http, const char *dest_name, int width_hmm, int length_hmm, char *media,
+                   size_t media_size);
+
+// Whether the server's certificate on an encrypted connection is one libcups trusts under the
+// user's settings (true for a connection without TLS). When not, the refusal is said once
+// per server on stderr and in the log, and cups_tls_refusal() tells it.
+bool cups_tls_trusted(http_t *http);
+
+// Why the last connection on this thread was refused for its certificate, or "".
+const char *cups_tls_refusal();
+
+// Whether the last request on `http` failed because the connection failed (refused, reset,
+// closed) rather than by the server's answer; such a server counts as down.
+bool cups_transport_failed(http_t *http);
+
+// cupsDoRequest on *http (the request is freed), made once more over a new connection when the
+// connection failed under it; a server that is restarting is waited for (cups_connect). *http
+// may then be another connection, or null when none could be made (httpClose takes null).
+ipp_t *cups_do_request(http_t **http, ipp_t *request, double io_seconds);
+
+// The calling thread's connection for queries, kept for the run and made again (as
+// cups_connect makes it) when it failed; null when the server cannot be reached. Give it back
+// with cups_query_release, never httpClose.
+http_t *cups_query_connect(double io_seconds);
+
+// Gives back a connection from cups_query_connect (or closes any other, null included).
+void cups_query_release(http_t *http);
+
+// Closes the calling thread's query connection (the server may be another one now).
+void cups_query_release_all();

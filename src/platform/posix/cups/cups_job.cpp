@@ -9,6 +9,7 @@
 #include "cups/cups_internal.h"
 #include "cups/cups_job_options.h"
 #include "core/termination.h"
+#include "diag/debug_log.h"
 
 struct CupsJob {
     http_t *http;
@@ -133,6 +134,29 @@ const char *mime_type(CupsDocFormat format) {
     }
 }
 
+// The options as "name=value name=value", cut to fit: for the log.
+void options_text(int count, const cups_option_t *options, char *out, size_t size) {
+    size_t used = 0;
+    out[0] = '\0';
+    for (int i = 0; i < count && used + 1 < size; i++) {
+        int n = snprintf(out + used, size - used, "%s%s=%s", used ? " " : "", options[i].name,
+                         options[i].value);
+        if (n < 0) break;
+        used += (size_t)n < size - used ? (size_t)n : size - used - 1;
+    }
+}
+
+// Tells the log where a job went and what went with it: the server, the queue, the job id,
+// the document format and the options sent.
+void log_job(const CupsJob *job, const char *dest, CupsDocFormat format, int count,
+             const cups_option_t *options) {
+    char server[256], sent[1024];
+    cups_server_label(server, sizeof server);
+    options_text(count, options, sent, sizeof sent);
+    DebugPrintf("CUPS job %d on %s at %s: %s, options: %s\n", job->id, dest, server,
+                mime_type(format), sent[0] ? sent : "none");
+}
+
 void free_job(CupsJob *job) {
     if (job->http) httpClose(job->http);
     free(job);
@@ -161,9 +185,39 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
     // IPP names are UTF-8 and at most 255 bytes; the scheduler refuses the job otherwise.
     char name[256];
     cups_job_title(title, name, sizeof name);
+    // The paper goes by the destination's own name for it; paper it does not have fails the
+    // document here, before the scheduler accepts a job its printer would abort.
+    CupsJobOptions fitted;
+    int width = 0, length = 0;
+    if (opt && cups_job_paper(opt, &width, &length)) {
+        fitted = *opt;
+        int fit =
+            cups_fit_media(job->http, queue, width, length, fitted.media, sizeof fitted.media);
+        if (fit == 0) {
+            *error = ERROR_NOT_SUPPORTED;
+            free_job(job);
+            return nullptr;
+        }
+        if (fit == 1) {
+            fitted.width_tenth_mm = fitted.length_tenth_mm = 0;
+            opt = &fitted;
+        }
+    }
     cups_option_t *options = nullptr;
     int count = job_options(job->http, queue, opt, &options);
+    if (format == CUPS_DOC_TEXT) count = cups_text_page_options(count, &options);
     job->id = cupsCreateJob(job->http, job->queue, name, count, options);
+    if (job->id <= 0 && cups_transport_failed(job->http)) {
+        // Nothing was sent yet: the job is created once more over a new connection, which
+        // waits for a server that is restarting.
+        httpClose(job->http);
+        job->http = cups_connect(kJobSeconds);
+        if (job->http) {
+            cups_connection_interruptible(job->http, kJobSeconds);
+            job->id = cupsCreateJob(job->http, job->queue, name, count, options);
+        }
+    }
+    if (job->id > 0) log_job(job, queue, format, count, options);
     cupsFreeOptions(count, options);
     if (job->id <= 0) {
         *error = cups_set_error_from_ipp();
@@ -221,6 +275,11 @@ int cups_job_finish(CupsJob *job) {
     }
     ipp_status_t status = cupsFinishDocument(job->http, job->queue);
     int result = 0;
+    CupsJobState state;
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE && cups_job_state(job->queue, job->id, &state))
+        DebugPrintf("CUPS job %d on %s accepted, now %s (%s)%s%s\n", job->id, job->queue,
+                    state.state, state.reasons[0] ? state.reasons : "no reasons",
+                    state.message[0] ? ": " : "", state.message);
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE) {
         result = cups_set_error_from_ipp() == ERROR_DISK_FULL ? SP_OUTOFDISK : SP_ERROR;
         // The scheduler may still hold a half-received document: make sure it never prints.

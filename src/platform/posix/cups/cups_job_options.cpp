@@ -41,6 +41,7 @@ const char *source_keyword(int bin) {
 // The paper size in hundredths of mm the options ask for: an explicit size wins over a
 // paper code, which wins over a form name. False when none is given or known.
 bool paper_size(const CupsJobOptions *opt, int *width_hmm, int *length_hmm) {
+    if (!opt) return false;
     if (opt->width_tenth_mm > 0 && opt->length_tenth_mm > 0) {
         *width_hmm = opt->width_tenth_mm * 10;
         *length_hmm = opt->length_tenth_mm * 10;
@@ -57,6 +58,12 @@ bool paper_size(const CupsJobOptions *opt, int *width_hmm, int *length_hmm) {
 }
 
 }  // namespace
+
+bool cups_job_paper(const CupsJobOptions *opt, int *width_hmm, int *length_hmm) {
+    if (opt && opt->media[0] && !(opt->width_tenth_mm > 0 && opt->length_tenth_mm > 0))
+        return false;  // the destination's own paper, named by it
+    return paper_size(opt, width_hmm, length_hmm);
+}
 
 void cups_job_title(const char *in, char *out, size_t size) {
     doc_title_utf8(in && *in ? in : "Untitled", out, size);
@@ -103,6 +110,23 @@ int cups_job_attributes(const CupsJobOptions *opt, cups_option_t **options) {
     if (source) {
         snprintf(text, sizeof text, "{media-source=%s}", source);
         count = cupsAddOption("media-col", text, count, options);
+    }
+    return count;
+}
+
+int cups_text_page_options(int count, cups_option_t **options) {
+    // The page sizes of the text-only model; each has its own page length option.
+    static const char *const kSizes[] = {
+        "Letter",       "Legal",        "Tabloid",       "Ledger",
+        "A4",           "A3",           "FanFoldGerman", "FanFoldGermanLegal",
+        "11x14Rotated", "LegalRotated", "Custom1",       "Custom2",
+        "Custom3"};
+    const char *const margins[] = {"page-top", "page-bottom", "page-left", "page-right"};
+    for (const char *margin : margins) count = cupsAddOption(margin, "0", count, options);
+    char name[64];
+    for (const char *size : kSizes) {
+        snprintf(name, sizeof name, "%sNumLines", size);
+        count = cupsAddOption(name, "999", count, options);
     }
     return count;
 }

@@ -24,3 +24,13 @@ int cups_source_bin(const char *keyword);
 // wholly UTF-8 is read as Windows-1252), whole characters only, at most `size` - 1 bytes.
 // An empty or null title gives "Untitled".
 void cups_job_title(const char *in, char *out, size_t size);
+
+// The size (hundredths of mm) of the paper the options ask for by size, paper code or form
+// name. False when they ask for none, or for the destination's own media by its name.
+bool cups_job_paper(const CupsJobOptions *opt, int *width_hmm, int *length_hmm);
+
+// For a text-only queue: the text filter's own margins set to none and its page length to the
+// most it takes (999 lines) on every page size, so that the report's form feeds alone end the
+// sheets: one page of the report is one sheet, with the report's own top and left edge.
+// Adds the options to *options (replacing ones of the same names) and returns the count.
+int cups_text_page_options(int count, cups_option_t **options);

@@ -33,7 +33,7 @@ bool custom_limit(const char *name, const char *prefix, int *w, int *l) {
 }  // namespace
 
 int cups_queue_has_media(const char *dest, int width_hmm, int length_hmm) {
-    http_t *http = cups_connect(kQuerySeconds);
+    http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return -1;
     char queue[128], uri[512];
     cups_split_dest(dest, queue, sizeof queue);  // an instance prints on its queue's paper
@@ -73,6 +73,6 @@ int cups_queue_has_media(const char *dest, int width_hmm, int length_hmm) {
             answer = 1;
     }
     ippDelete(response);
-    httpClose(http);
+    cups_query_release(http);
     return answer;
 }

@@ -122,12 +122,12 @@ void default_name(http_t *http, char *out, size_t size) {
 }  // namespace
 
 int cups_list_queues(CupsQueue *out, int max) {
-    http_t *http = cups_connect(kQuerySeconds);
+    http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return 0;
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                   sizeof kWanted / sizeof kWanted[0], nullptr, kWanted);
-    ipp_t *response = cupsDoRequest(http, request, "/");
+    ipp_t *response = cups_do_request(&http, request, kQuerySeconds);
     int count = 0;
     if (!response && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
         // NOT_FOUND here only means the scheduler has no queues at all.
@@ -136,8 +136,8 @@ int cups_list_queues(CupsQueue *out, int max) {
         cups_set_error(ERROR_SUCCESS);
     }
     if (response) {
-        char default_queue[128];
-        default_name(http, default_queue, sizeof default_queue);
+        char default_queue[128] = "";
+        if (http) default_name(http, default_queue, sizeof default_queue);
         ipp_attribute_t *a = ippFirstAttribute(response);
         while (a && count < max) {
             if (ippGetGroupTag(a) != IPP_TAG_PRINTER) {
@@ -151,7 +151,7 @@ int cups_list_queues(CupsQueue *out, int max) {
         }
         ippDelete(response);
     }
-    httpClose(http);
+    cups_query_release(http);
     return count;
 }
 

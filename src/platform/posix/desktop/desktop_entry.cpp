@@ -73,4 +73,5 @@ extern "C" __attribute__((visibility("default"))) const DesktopModule pellmark_d
     desktop_gtk_dialog_removed,
     desktop_gtk_message_box,
     print_dialog_gtk_run,
+    desktop_gtk_password_box,
 };

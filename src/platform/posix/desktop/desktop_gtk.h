@@ -18,3 +18,4 @@ bool desktop_gtk_dialog_run_modal(Window *dialog, const DialogTemplate *t, INT_P
 void desktop_gtk_dialog_text_changed(Window *w);
 void desktop_gtk_dialog_removed(Window *dialog);
 int desktop_gtk_message_box(const char *text, const char *caption, UINT type);
+bool desktop_gtk_password_box(const char *server, const char *user, char *out, size_t size);

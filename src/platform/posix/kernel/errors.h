@@ -26,3 +26,7 @@ const char *last_error_reason(DWORD code);
 DWORD set_last_error_from_errno();
 // The calling thread's last error, without tracing.
 DWORD last_error();
+
+// True when SetErrorMode asked that no one be asked (SEM_FAILCRITICALERRORS): services that
+// would prompt a person fail at once instead.
+bool error_mode_asks_nobody();

@@ -322,6 +322,24 @@ void registry_default_printer(PrinterInfo *out) {
             from_queue(&q, out);
             return;
         }
+    } else if (cups_default_unreachable(name, sizeof name)) {
+        // The default is a queue of a server that does not answer: it stays the default, so
+        // that opening it fails as any printer that cannot be opened, and no file is written
+        // in its place.
+        char server[256];
+        cups_server_name(server, sizeof server);
+        char key[320];
+        snprintf(key, sizeof key, "default/%s", server);
+        printer_note(key, true,
+                     "Pellmark: the default printer %s is a queue of the CUPS server %s, which "
+                     "does not answer",
+                     name, server);
+        CupsQueue q;
+        memset(&q, 0, sizeof q);
+        snprintf(q.name, sizeof q.name, "%.127s", name);
+        q.formats = CUPS_TAKES_PDF;
+        from_queue(&q, out);
+        return;
     }
     builtin("PDF", out);
 }

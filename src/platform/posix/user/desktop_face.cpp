@@ -160,3 +160,7 @@ int desktop_message_box(const char *text, const char *caption, UINT type) {
 bool desktop_print_dialog(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched) {
     return module && module->print_dialog(choices, exists, switched);
 }
+
+bool desktop_password_box(const char *server, const char *user, char *out, size_t size) {
+    return module && module->password_box(server, user, out, size);
+}

@@ -47,3 +47,6 @@ int desktop_message_box(const char *text, const char *caption, UINT type);
 // The desktop's print dialog over the print form's choices (see the module's
 // print_dialog_gtk.h). Result: true when the user pressed Print.
 bool desktop_print_dialog(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched);
+// The desktop's password box for a print server (see hook_ask_password). Result: true with
+// the password typed; false when the user cancelled or no desktop is up.
+bool desktop_password_box(const char *server, const char *user, char *out, size_t size);

@@ -15,7 +15,7 @@
 
 // Raised whenever either table or a record they pass (Window, DialogTemplate, PrintChoices,
 // PrinterInfo) changes its layout.
-const int DESKTOP_MODULE_VERSION = 1;
+const int DESKTOP_MODULE_VERSION = 2;
 #define DESKTOP_MODULE_SYMBOL "pellmark_desktop_module"
 #define DESKTOP_MODULE_FILE "pellmark-desktop.so"
 
@@ -49,4 +49,5 @@ struct DesktopModule {
     void (*dialog_removed)(Window *dialog);
     int (*message_box)(const char *text, const char *caption, UINT type);
     bool (*print_dialog)(PrintChoices *choices, PrinterCheck exists, PrinterSwitch switched);
+    bool (*password_box)(const char *server, const char *user, char *out, size_t size);
 };
