@@ -75,6 +75,14 @@ fixture on A4 landscape|fixture.txt|-form_id=A4 -orientation=landscape
 fixture in a proportional face (glyph by glyph)|fixture.txt|-font=Arial
 CASES
 
+# A face without a bold variant: bold runs stroke their outlines as well as filling them.
+if fc-list : family | grep -qx 'DejaVu Math TeX Gyre'; then
+    both_ways "face without a bold variant (emboldened outlines)" fixture.txt \
+        '-font=DejaVu Math TeX Gyre'
+else
+    e2e_fail "a face without a bold variant" "DejaVu Math TeX Gyre (fonts-dejavu-extra)" "not installed"
+fi
+
 # The structure of the last documents: the comments a spooler reads, the page count at the
 # end, the faces embedded once in the setup, the paper asked for on each page.
 both_ways "fixture, Letter portrait" fixture.txt -form_id=Letter

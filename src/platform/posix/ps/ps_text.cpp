@@ -90,12 +90,29 @@ void append_number(PdfBuffer *c, double value, const char *after) {
     pdf_buffer_text(c, after);
 }
 
+// The title as DSC text: as it is when it is printable ASCII, else as a string whose other
+// bytes are octal escapes, so that the document stays 7-bit text.
+void write_title(PdfOutput *out, const char *title) {
+    bool plain = *title && *title != '(';
+    for (const char *t = title; *t && plain; t++) plain = *t >= 32 && *t < 127;
+    if (plain) {
+        pdf_output_printf(out, "%s\n", title);
+        return;
+    }
+    PdfBuffer text = {};
+    append_string(&text, (const unsigned char *)title, (int)strlen(title));
+    if (!text.failed) pdf_output_bytes(out, text.bytes, text.used);
+    pdf_output_text(out, "\n");
+    pdf_buffer_free(&text);
+}
+
 // The comments, the prolog and the setup with the faces, before the first page.
 void write_header(PsText *doc) {
     PdfOutput *out = doc->out;
     doc->header_written = true;
     const double s = 72.0 / doc->dpi;
-    pdf_output_printf(out, "%%!PS-Adobe-3.0\n%%%%Creator: Pellmark\n%%%%Title: %s\n", doc->title);
+    pdf_output_printf(out, "%%!PS-Adobe-3.0\n%%%%Creator: Pellmark\n%%%%Title: ");
+    write_title(out, doc->title);
     pdf_output_printf(out, "%%%%LanguageLevel: 2\n%%%%DocumentData: Clean7Bit\n");
     pdf_output_printf(out, "%%%%Pages: (atend)\n%%%%PageOrder: Ascend\n");
     // The marks' bounds in the default space (y up), whole points that enclose them.
