@@ -100,6 +100,20 @@ assert_eq "" "$(LC_ALL=C grep -an '[^[:print:][:space:]]' "$PS_DOC" | head -n 3)
 assert_eq "0" "$(awk 'length > 255' "$PS_DOC" | wc -l)" "no line longer than 255 characters"
 assert_contains "$(pdftotext ps.pdf -)" "Bold heading and underlined words" "the text survives"
 
+# A title past ASCII stays 7-bit: an escaped string.
+cp fixture.txt "$(printf 'Caf\xc3\xa9 (1).txt')"
+render_run -interactive=none -printer_id=PS "$(printf 'Caf\xc3\xa9 (1).txt')"
+assert_eq '%%Title: (Caf\303\251 \(1\).txt)' "$(grep -a '^%%Title' "$(printf 'ps/Caf\xc3\xa9 (1).ps')")" \
+    "UTF-8 title as an escaped string"
+
+# A destination that fails (a full disk) fails the document and keeps the report.
+printf 'Full=ps,/dev/full\n' >>profile.ini
+cp fixture.txt full.txt
+render_run -interactive=none -disposition=scratch -printer_id=Full full.txt
+assert_contains "$E2E_STDERR" "(Out of disk)" "full disk: the spooler result says so"
+assert_file full.txt "full disk: the report is kept"
+assert_contains "$(cat log.txt)" "Keeping full.txt: it was not printed" "full disk: log"
+
 # engine=cairo and PELLMARK_PDF_ENGINE=cairo keep the cairo road for PostScript.
 render_run -interactive=none -printer_id=PSC fixture.txt
 assert_contains "$(grep -a '^%%Creator' cairo/fixture.ps)" "cairo" "engine=cairo draws with cairo"
