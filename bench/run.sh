@@ -9,6 +9,8 @@
 #   nothing on stderr ("readers" column, checked once, outside the timed runs);
 # - peak memory by page count: reports of PAGES pages (default 10 000, 1 000 000 and
 #   10 000 000; one short line each) printed on both writers into /dev/null;
+# - the time to the first page on a private CUPS queue beside the whole run's (FIRST_PAGE=0
+#   leaves it out), for the last report size;
 # - instructions (callgrind) of Pellmark's two writers and of enscript on a CALLGRIND_LINES
 #   report (default 20 000; 0 leaves it out): a ratio that the machine's load does not move.
 #
@@ -24,15 +26,17 @@
 # Environment: PELLMARK (the binary; default build-bench/pellmark, built here in Release;
 # pdf_text_bench is looked for in the bench/ folder beside it), BENCH_DIR (work folder for
 # corpora and output; default build-bench/corpora), RUNS (default 3), PAGES, CALLGRIND_LINES,
-# CAIRO. The corpora are generated into BENCH_DIR and never committed. The peers are installed
+# CAIRO, FIRST_PAGE, PAPS_MAX_LINES (paps runs on reports of at most that many lines; default
+# 100000, since it takes about 9 KB of memory and 2 ms per line). The corpora are generated into BENCH_DIR and never committed. The peers are installed
 # with apt when missing; they are only needed here.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${RUNS:-3}
 BENCH_DIR=${BENCH_DIR:-$here/build-bench/corpora}
-PAGES=${PAGES:-10000 1000000 10000000}
+PAGES=${PAGES-10000 1000000 10000000}
 CALLGRIND_LINES=${CALLGRIND_LINES:-20000}
 CAIRO=${CAIRO:-1}
+PAPS_MAX_LINES=${PAPS_MAX_LINES:-100000}
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(100000)
 
@@ -134,7 +138,10 @@ for lines in "${sizes[@]}"; do
     load_before=$(load_now)
     tools=(pellmark-pdf pellmark-ps pellmark-pdf-1thread)
     [ "$CAIRO" = 0 ] || tools+=(pellmark-pdf-cairo pellmark-ps-cairo)
-    tools+=(enscript a2ps paps texttopdf)
+    tools+=(enscript a2ps)
+    # paps lays out every line with Pango: minutes and gigabytes on a large report.
+    [ "$lines" -le "$PAPS_MAX_LINES" ] && tools+=(paps)
+    tools+=(texttopdf)
     [ -x "$direct" ] && tools+=(direct-pdf)
     for tool in "${tools[@]}"; do
         case $tool in
@@ -229,6 +236,44 @@ with open(sys.argv[2], 'wb') as out:
         done
         echo "$row |"
     done
+fi
+
+# The first page on a CUPS queue: a private scheduler with a PDF queue; the time from the
+# start of the run to the first bytes of the job's document in the scheduler's spool, and
+# to the end of the run. The scheduler starts the printer on the document once it has all
+# of it (as CUPS does); what streaming gains is that the document reaches it while the
+# report is still being read.
+if [ "${FIRST_PAGE:-1}" != 0 ]; then
+    lines=${sizes[${#sizes[@]} - 1]}
+    corpus=$BENCH_DIR/corpus-$lines.txt
+    (
+        source "$here/tests/lib/cupsd.sh"
+        cupsd_start >/dev/null
+        cupsd_add_pdf_queue bench >/dev/null
+        t0=$(date +%s%N)
+        "$PELLMARK" "${layout[@]}" -printer_id=bench "$corpus" >/dev/null 2>&1 &
+        pid=$!
+        first=
+        while kill -0 "$pid" 2>/dev/null; do
+            # The document's bytes land in a request file of the spool, renamed to the
+            # job's document when the request ends.
+            if [ -z "$first" ] && [ -n "$(find "$CUPSD_DIR/spool" -maxdepth 2 -type f \
+                ! -name 'c*' -size +0 2>/dev/null)" ]; then
+                first=$(date +%s%N)
+            fi
+            sleep 0.005
+        done
+        t1=$(date +%s%N)
+        wait "$pid" || true
+        echo
+        echo "first page on a CUPS queue ($lines lines, PDF; load average $(load_now))"
+        echo
+        echo "| first bytes at the scheduler s | whole document s |"
+        echo "| ---: | ---: |"
+        awk -v f="${first:-$t1}" -v a="$t0" -v b="$t1" \
+            'BEGIN { printf "| %.2f | %.2f |\n", (f - a) / 1e9, (b - a) / 1e9 }'
+        cupsd_stop >/dev/null 2>&1 || true
+    )
 fi
 
 # Instructions, which the load does not change: one thread for the PDF writer, so that its
