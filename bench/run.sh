@@ -12,7 +12,7 @@
 # - the time to the first page on a private CUPS queue beside the whole run's (FIRST_PAGE=0
 #   leaves it out), for the last report size;
 # - instructions (callgrind) of Pellmark's two writers and of enscript on a CALLGRIND_LINES
-#   report (default 20 000; 0 leaves it out): a ratio that the machine's load does not move.
+#   report (default 100 000; 0 leaves it out): a ratio that the machine's load does not move.
 #
 #     bench/run.sh [LINES ...]        default: 100000
 #
@@ -34,7 +34,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 RUNS=${RUNS:-3}
 BENCH_DIR=${BENCH_DIR:-$here/build-bench/corpora}
 PAGES=${PAGES-10000 1000000 10000000}
-CALLGRIND_LINES=${CALLGRIND_LINES:-20000}
+CALLGRIND_LINES=${CALLGRIND_LINES:-100000}
 CAIRO=${CAIRO:-1}
 PAPS_MAX_LINES=${PAPS_MAX_LINES:-100000}
 sizes=("$@")
@@ -276,8 +276,8 @@ if [ "${FIRST_PAGE:-1}" != 0 ]; then
     )
 fi
 
-# Instructions, which the load does not change: one thread for the PDF writer, so that its
-# second thread's deflating is counted too.
+# Instructions, which the load does not change: the PDF writer on one thread (all its work),
+# and on two with each thread's share (on two free cores the wall time is the larger one's).
 if [ "$CALLGRIND_LINES" != 0 ]; then
     corpus=corpus-$CALLGRIND_LINES.txt
     [ -s "$corpus" ] || python3 "$here/bench/gen_corpus.py" "$CALLGRIND_LINES" "$corpus"
@@ -286,8 +286,15 @@ if [ "$CALLGRIND_LINES" != 0 ]; then
         valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
             awk '/Collected/ {print $4}' | tr -d ,
     }
-    rm -f "$base.pdf" "$base.ps"
+    rm -f "$base.pdf" "$base.ps" callgrind.out*
     pdf=$(PELLMARK_PDF_THREADS=1 instructions "$PELLMARK" "${layout[@]}" -printer_id=PDF "$corpus")
+    # With its two threads apart: the composing thread (01) and the page deflater (02).
+    rm -f "$base.pdf"
+    valgrind --tool=callgrind --separate-threads=yes --callgrind-out-file=callgrind.out \
+        "$PELLMARK" "${layout[@]}" -printer_id=PDF "$corpus" >/dev/null 2>&1
+    composing=$(awk '/^totals:/ {print $2}' callgrind.out-01)
+    deflating=$(awk '/^totals:/ {print $2}' callgrind.out-02 2>/dev/null || echo 0)
+    rm -f callgrind.out*
     ps=$(instructions "$PELLMARK" "${layout[@]}" -printer_id=PostScript "$corpus")
     en=$(instructions enscript -q -B -r -M Letter -f Courier9 --margins=18:18:18:18 -s 0 \
         -p "$base.enscript.ps" "$corpus")
@@ -296,7 +303,8 @@ if [ "$CALLGRIND_LINES" != 0 ]; then
     echo
     echo "| tool | instructions (millions) | × enscript |"
     echo "| --- | ---: | ---: |"
-    for row in "pellmark-pdf (one thread) $pdf" "pellmark-ps $ps" "enscript $en"; do
+    for row in "pellmark-pdf (one thread) $pdf" "pellmark-pdf, composing thread $composing" \
+        "pellmark-pdf, deflating thread ${deflating:-0}" "pellmark-ps $ps" "enscript $en"; do
         n=${row##* }
         awk -v t="${row% *}" -v n="$n" -v e="$en" \
             'BEGIN { printf "| %s | %.0f | %.2f |\n", t, n / 1e6, n / e }'
