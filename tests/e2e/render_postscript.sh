@@ -100,6 +100,13 @@ assert_eq "" "$(LC_ALL=C grep -an '[^[:print:][:space:]]' "$PS_DOC" | head -n 3)
 assert_eq "0" "$(awk 'length > 255' "$PS_DOC" | wc -l)" "no line longer than 255 characters"
 assert_contains "$(pdftotext ps.pdf -)" "Bold heading and underlined words" "the text survives"
 
+# A report without lines is one blank page, as on the other printers.
+: >empty.txt
+render_run -interactive=none -printer_id=PS empty.txt
+assert_eq "%%Pages: 1" "$(grep -a '^%%Pages: [0-9]' ps/empty.ps)" "empty report: one blank page"
+gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage ps/empty.ps >gs.out 2>&1 || true
+assert_eq "" "$(cat gs.out)" "empty report: Ghostscript reads it without a word"
+
 # A title past ASCII stays 7-bit: an escaped string.
 cp fixture.txt "$(printf 'Caf\xc3\xa9 (1).txt')"
 render_run -interactive=none -printer_id=PS "$(printf 'Caf\xc3\xa9 (1).txt')"
