@@ -8,7 +8,7 @@
 #include <cstddef>
 
 // Items held in memory; a document of fewer never makes a temporary file.
-const size_t PDF_TABLE_WINDOW = 32768;
+const size_t PDF_TABLE_WINDOW = 4096;
 
 struct PdfTable {
     size_t item_size;
