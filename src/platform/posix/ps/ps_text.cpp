@@ -3,8 +3,8 @@
 // The page's coordinate system is the device's: BP scales the default space to device units
 // with y growing down, and F flips each font back upright. A run is "(bytes) x y T": ashow
 // adds the spacing A to each glyph's own advance so that every glyph stands one cell after
-// the one before, as Tc does in the PDF writer; B strokes the outlines too, for a face that
-// is emboldened. Lines are "x0 y0 x1 y1 width L".
+// the one before, as Tc does in the PDF writer; B draws the text the same way and then
+// strokes its outlines, for a face that is emboldened (the text stays text for converters). Lines are "x0 y0 x1 y1 width L".
 #include "ps/ps_text.h"
 
 #include <ft2build.h>
@@ -34,8 +34,9 @@ const char PROLOG[] =
     " /Bw Ey 30 div def} bind def\n"
     "/A {/Ax exch def} bind def\n"
     "/T {moveto Ax 0 3 -1 roll ashow} bind def\n"
-    "/B {moveto {PMchar dup 0 4 -1 roll put false charpath Ax 0 rmoveto} forall\n"
-    " gsave fill grestore Bw setlinewidth stroke} bind def\n"
+    "/B {moveto currentpoint 3 -1 roll dup Ax 0 3 -1 roll ashow 3 1 roll moveto\n"
+    " {PMchar dup 0 4 -1 roll put false charpath Ax 0 rmoveto} forall\n"
+    " Bw setlinewidth stroke} bind def\n"
     "/L {setlinewidth 4 2 roll moveto lineto stroke} bind def\n"
     "/PMchar 1 string def /Ax 0 def /Bw 1 def\n"
     "end\n"
