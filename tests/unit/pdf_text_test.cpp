@@ -225,4 +225,36 @@ TEST_F(PdfTextTest, PageBufferStopsGrowing) {
     fclose(sink);
 }
 
+// A document of more objects than the writer keeps in memory: its page tree and cross
+// references come back from the temporary file whole, and poppler finds every page.
+TEST_F(PdfTextTest, LongDocumentIsWholeWhenItsTablesSpill) {
+    std::string path = dir + "/long.pdf";
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    PdfText doc;
+    ASSERT_TRUE(pdf_text_begin(&doc, write_to_file, file, DPI));
+    int r = pdf_text_font(&doc, regular.c_str(), 0);
+    const int pages = (int)PDF_TABLE_WINDOW / 2 + 100;  // two objects a page
+    for (int page = 1; page <= pages; page++) {
+        pdf_text_page(&doc, 8.5 * DPI, 11 * DPI);
+        std::string line = "Page " + std::to_string(page);
+        pdf_text_run(&doc, r, &NORMAL, 0, 100, (const unsigned char *)line.data(),
+                     (int)line.size());
+        ASSERT_TRUE(pdf_text_end_page(&doc)) << "page " << page;
+    }
+    EXPECT_GE(doc.offsets.fd, 0) << "the offsets went to the temporary file";
+    ASSERT_TRUE(pdf_text_finish(&doc));
+    fclose(file);
+    std::string info = command_output("pdfinfo " + path + " 2>&1");
+    EXPECT_NE(info.find("Pages:           " + std::to_string(pages)), std::string::npos) << info;
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+    // Pages on either side of the window's edge and the last, through the cross references.
+    for (int page : {1, (int)PDF_TABLE_WINDOW / 2 - 2, (int)PDF_TABLE_WINDOW / 2 + 5, pages}) {
+        std::string n = std::to_string(page);
+        std::string text =
+            command_output("pdftotext -f " + n + " -l " + n + " " + path + " - 2>&1");
+        EXPECT_NE(text.find("Page " + n + "\n"), std::string::npos) << "page " << n << ": " << text;
+    }
+}
+
 }  // namespace

@@ -59,13 +59,17 @@ def compare_words(a, b, report):
 
 
 def read_pgm(path):
-    """(width, height, bytes) of a binary PGM."""
+    """(width, height, bytes) of a binary PGM; comment lines of the header (Ghostscript
+    writes one) are skipped."""
     data = open(path, "rb").read()
     fields = []
     pos = 0
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
             pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
         start = pos
         while not data[pos:pos + 1].isspace():
             pos += 1

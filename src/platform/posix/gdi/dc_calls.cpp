@@ -17,7 +17,8 @@ DeviceContext *dc_from(HDC dc) { return (DeviceContext *)handle_get(handle_of(dc
 
 namespace {
 
-// The backend of a printer; pdf documents go to the direct writer unless cairo is asked for.
+// The backend of a printer; pdf and ps documents go to the direct writers unless cairo is
+// asked for.
 const DeviceOps *ops_for(const DeviceContext *dc) {
     const PrinterInfo *printer = &dc->printer;
     bool direct = pdf_direct_wanted(dc);
@@ -25,7 +26,7 @@ const DeviceOps *ops_for(const DeviceContext *dc) {
         case DRIVER_PDF:
             return direct ? &pdf_direct_device_ops : &pdf_device_ops;
         case DRIVER_PS:
-            return &ps_device_ops;
+            return direct ? &ps_direct_device_ops : &ps_device_ops;
         case DRIVER_RAW:
             return &raw_device_ops;
         case DRIVER_CUPS:
@@ -33,7 +34,8 @@ const DeviceOps *ops_for(const DeviceContext *dc) {
             if (printer->raw_queue) return &raw_device_ops;
             if (printer->cups_formats & CUPS_TAKES_PDF)
                 return direct ? &cups_direct_device_ops : &cups_device_ops;
-            if (printer->cups_formats & CUPS_TAKES_POSTSCRIPT) return &cups_ps_device_ops;
+            if (printer->cups_formats & CUPS_TAKES_POSTSCRIPT)
+                return direct ? &cups_ps_direct_device_ops : &cups_ps_device_ops;
             if (printer->cups_formats & CUPS_TAKES_TEXT) return &text_device_ops;
             return &cups_refused_device_ops;
         default:

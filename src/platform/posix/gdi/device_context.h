@@ -2,7 +2,8 @@
 // operations, chosen when the context is created, much as a printer driver plugs into the
 // graphics engine: pdf and ps draw on cairo surfaces written to files or commands, cups
 // streams PDF into a CUPS job, raw lays text on a character grid for line printers. pdf and
-// cups write text documents directly as PDF unless the printer asks for cairo.
+// cups write text documents directly as PDF, ps and PostScript queues directly as
+// PostScript, unless the printer asks for cairo.
 #pragma once
 
 #include <cairo.h>
@@ -55,11 +56,15 @@ extern const DeviceOps cups_refused_device_ops;
 // pdf and cups written by the direct PDF text writer (cairo when a document's face needs it).
 extern const DeviceOps pdf_direct_device_ops;
 extern const DeviceOps cups_direct_device_ops;
+// ps and CUPS PostScript queues written by the direct PostScript text writer (cairo likewise).
+extern const DeviceOps ps_direct_device_ops;
+extern const DeviceOps cups_ps_direct_device_ops;
 
 enum DocState { DOC_NONE = 0, DOC_OPEN, DOC_ABORTED };
 
 struct RawPage;
 struct PdfDirect;
+struct PsDirect;
 struct CopyLog;
 
 struct DeviceContext {
@@ -81,9 +86,10 @@ struct DeviceContext {
     OutputSink sink;
     cairo_surface_t *surface;  // pdf, ps, cups
     cairo_t *cr;
-    RawPage *raw;       // raw
-    PdfDirect *direct;  // pdf and cups documents written directly
-    CopyLog *copies;    // the drawing logged for further copies, when the printer repeats pages
+    RawPage *raw;         // raw
+    PdfDirect *direct;    // pdf and cups documents written directly
+    PsDirect *ps_direct;  // ps and cups-ps documents written directly
+    CopyLog *copies;      // the drawing logged for further copies, when the printer repeats pages
 };
 
 // Where the last completed document went, for the user: the file's absolute path, the

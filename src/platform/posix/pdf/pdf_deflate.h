@@ -14,6 +14,11 @@ const int PDF_DEFLATE_PAGE_LEVEL = 1;
 // a third of its instructions (level 12 saves 3 % more for four times the work).
 const int PDF_DEFLATE_FONT_LEVEL = 9;
 
+// Streams shorter than this are stored rather than compressed (still as a zlib stream): the
+// compressor's fixed cost per call, some 40,000 instructions, is many times what a nearly
+// empty page can save, and a report of a few lines per page is mostly such pages.
+const size_t PDF_DEFLATE_STORED_BELOW = 256;
+
 // A compressor at `level` (1 to 12); nullptr when memory is short.
 void *pdf_deflater_new(int level);
 void pdf_deflater_free(void *deflater);

@@ -14,34 +14,24 @@
 const int CATALOG_OBJECT = 1;
 const int PAGES_OBJECT = 2;
 
-bool pdf_grow(PdfGrowable *array, const void *item, size_t size) {
-    if (array->count == array->capacity) {
-        size_t capacity = array->capacity ? array->capacity * 2 : 256;
-        void *items = realloc(array->items, capacity * size);
-        if (!items) return false;
-        array->items = items;
-        array->capacity = capacity;
-    }
-    memcpy((char *)array->items + array->count * size, item, size);
-    array->count++;
-    return true;
-}
-
 int pdf_new_object(PdfText *doc) {
     uint64_t unknown = 0;
-    if (!pdf_grow(&doc->offsets, &unknown, sizeof unknown)) doc->failed = true;
+    if (!pdf_table_append(&doc->offsets, &unknown)) doc->failed = true;
     return doc->next_object++;
 }
 
 void pdf_begin_object(PdfText *doc, int number) {
-    if ((size_t)number <= doc->offsets.count)
-        ((uint64_t *)doc->offsets.items)[number - 1] = doc->out->offset;
+    uint64_t offset = doc->out->offset;
+    if (number > 0 && !pdf_table_set(&doc->offsets, (size_t)number - 1, &offset))
+        doc->failed = true;
     pdf_output_decimal(doc->out, (uint64_t)number, 0);
     pdf_output_bytes(doc->out, " 0 obj\n", 7);
 }
 
 bool pdf_text_begin(PdfText *doc, PdfWrite write, void *context, int dpi) {
     memset(doc, 0, sizeof *doc);
+    pdf_table_start(&doc->offsets, sizeof(uint64_t));
+    pdf_table_start(&doc->pages, sizeof(int));
     doc->out = static_cast<PdfOutput *>(malloc(sizeof(PdfOutput)));
     doc->packer = pdf_packer_new(pdf_packer_threads());
     FT_Library library = nullptr;
@@ -97,8 +87,8 @@ static void release(PdfText *doc) {
     if (doc->library) FT_Done_FreeType((FT_Library)doc->library);
     pdf_buffer_free(&doc->content);
     pdf_buffer_free(&doc->graphics);
-    free(doc->offsets.items);
-    free(doc->pages.items);
+    pdf_table_free(&doc->offsets);
+    pdf_table_free(&doc->pages);
     free(doc->out);
     memset(doc, 0, sizeof *doc);
 }
@@ -115,11 +105,15 @@ static void write_page_tree(PdfText *doc) {
     for (int i = 0; i < doc->font_count; i++)
         pdf_output_printf(doc->out, " /F%d %d 0 R", i, doc->font_objects[i]);
     pdf_output_printf(doc->out, " >> >>\n/Kids [");
-    const int *pages = (const int *)doc->pages.items;
-    for (size_t i = 0; i < doc->pages.count; i++) {
-        pdf_output_bytes(doc->out, i % 10 ? " " : "\n", 1);
-        pdf_output_decimal(doc->out, (uint64_t)pages[i], 0);
-        pdf_output_bytes(doc->out, " 0 R", 4);
+    int pages[1024];
+    for (size_t first = 0; first < doc->pages.count; first += 1024) {
+        size_t n = doc->pages.count - first < 1024 ? doc->pages.count - first : 1024;
+        if (!pdf_table_read(&doc->pages, first, pages, n)) doc->failed = true;
+        for (size_t i = 0; i < n && !doc->failed; i++) {
+            pdf_output_bytes(doc->out, (first + i) % 10 ? " " : "\n", 1);
+            pdf_output_decimal(doc->out, (uint64_t)pages[i], 0);
+            pdf_output_bytes(doc->out, " 0 R", 4);
+        }
     }
     pdf_output_printf(doc->out, "] >>\nendobj\n");
     pdf_begin_object(doc, CATALOG_OBJECT);
@@ -129,10 +123,14 @@ static void write_page_tree(PdfText *doc) {
 static void write_cross_references(PdfText *doc) {
     uint64_t start = doc->out->offset;
     pdf_output_printf(doc->out, "xref\n0 %d\n0000000000 65535 f \n", doc->next_object);
-    const uint64_t *offsets = (const uint64_t *)doc->offsets.items;
-    for (size_t i = 0; i < doc->offsets.count; i++) {
-        pdf_output_decimal(doc->out, offsets[i], 10);
-        pdf_output_bytes(doc->out, " 00000 n \n", 10);
+    uint64_t offsets[1024];
+    for (size_t first = 0; first < doc->offsets.count; first += 1024) {
+        size_t n = doc->offsets.count - first < 1024 ? doc->offsets.count - first : 1024;
+        if (!pdf_table_read(&doc->offsets, first, offsets, n)) doc->failed = true;
+        for (size_t i = 0; i < n && !doc->failed; i++) {
+            pdf_output_decimal(doc->out, offsets[i], 10);
+            pdf_output_bytes(doc->out, " 00000 n \n", 10);
+        }
     }
     pdf_output_printf(doc->out, "trailer\n<< /Size %d /Root %d 0 R", doc->next_object,
                       CATALOG_OBJECT);

@@ -3,7 +3,8 @@
 // embedded once, at the end, as a subset of the glyphs the document used. Positions are
 // device units of `dpi` dots per inch from the top left of the page, as a printer device
 // context has them. Memory stays flat: a page's content is built in a buffer that is reused,
-// and what grows with the document is one offset per object.
+// and the offset of each object and the number of each page go to tables that keep only
+// their newest entries in memory (pdf_table.h).
 //
 //     PdfText doc;
 //     pdf_text_begin(&doc, write, context, 600);
@@ -20,14 +21,9 @@
 #include "pdf/pdf_font.h"
 #include "pdf/pdf_output.h"
 #include "pdf/pdf_page_packer.h"
+#include "pdf/pdf_table.h"
 
 const int PDF_TEXT_FONTS = 8;
-
-struct PdfGrowable {  // object offsets (8 bytes each) or page object numbers (4 bytes each)
-    void *items;
-    size_t count;
-    size_t capacity;
-};
 
 // How a run is drawn: the em height and the advance of one character cell, both in device
 // units; the run's glyphs stand one cell apart whatever the face's own widths are. A face
@@ -55,8 +51,8 @@ struct PdfText {
     PdfFont fonts[PDF_TEXT_FONTS];
     int font_objects[PDF_TEXT_FONTS];  // first of the three objects of each font
     int font_count;
-    PdfGrowable offsets;  // byte offset of object n at index n - 1
-    PdfGrowable pages;    // object number of each page
+    PdfTable offsets;  // byte offset of object n (uint64_t) at index n - 1
+    PdfTable pages;    // object number of each page (int)
     int next_object;
     double sheet_width, sheet_height;  // the first page's size, which the page tree gives all
     // The open page.

@@ -244,7 +244,7 @@ bool pdf_text_end_page(PdfText *doc) {
     if (doc->content.failed || doc->graphics.failed) doc->failed = true;
     if (doc->pending_count == PDF_PACKER_PAGES) write_oldest_page(doc);  // the ring is full
     int content = pdf_new_object(doc), page = pdf_new_object(doc);
-    if (!pdf_grow(&doc->pages, &page, sizeof page)) doc->failed = true;
+    if (!pdf_table_append(&doc->pages, &page)) doc->failed = true;
     if (doc->failed) return false;
     if (doc->pages.count == 1) {
         doc->sheet_width = doc->page_width;

@@ -114,7 +114,8 @@ const char *parse_option(const char *option, PrinterInfo *out) {
         out->spec_version = (WORD)version;
         return nullptr;
     }
-    // "engine=cairo" draws PDF through cairo, "engine=direct" (the default) writes it directly.
+    // "engine=cairo" draws PDF and PostScript through cairo, "engine=direct" (the default)
+    // writes them directly.
     if (strncmp(option, "engine=", 7) == 0) {
         if (strcmp(option + 7, "cairo") != 0 && strcmp(option + 7, "direct") != 0)
             return ENGINE_VALUES;

@@ -31,7 +31,7 @@ struct PrinterInfo {
     int default_orientation;  // DMORIENT_
     int default_source;       // DMBIN_
     WORD spec_version;        // dmSpecVersion the driver reports; 0 = the current layout
-    bool cairo_engine;        // pdf: draw with cairo rather than the direct PDF text writer
+    bool cairo_engine;        // pdf, ps: draw with cairo rather than the direct text writers
 };
 
 const int DEFAULT_DPI = 600;
