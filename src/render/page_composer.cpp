@@ -579,10 +579,16 @@ void PrintReport(PrintJob *job) {
     EndSurvey(&composer.survey);
     SayRemarks(&composer);
     bool whole = ended && user_abort == 0 && ReportPrintedWhole(job, opened);
-    if (user_abort != 0)
+    if (user_abort != 0) {
         NoteKeepCause(job, "printing it was cancelled");
-    else if (!ended)
-        NoteKeepCause(job, "its document was not completed");
+    } else if (!ended) {
+        char why[KEEP_CAUSE_SIZE];
+        snprintf(why, sizeof why, "its document was not completed (%s)",
+                 composer.failure[0] ? composer.failure : "printing failed");
+        NoteKeepCause(job, why);
+    }
     job->printed = whole ? 1 : 0;
-    SayOutcome(&composer, ended, whole, place);
+    // A report to be deleted that did not print is kept: the disposition's line says so and
+    // why, once, in place of the line that it was not printed.
+    if (!job->scratch || whole) SayOutcome(&composer, ended, whole, place);
 }

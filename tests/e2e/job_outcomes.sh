@@ -107,12 +107,12 @@ PELLMARK_DEBUG="$dir/d.txt" e2e_run -disposition=scratch d.txt
 assert_eq "d.txt: not printed: it is the debug log" "$E2E_STDERR" "the debug log is refused"
 printf 'a\fb\fc\n' >c.txt
 PELLMARK_FAULTS=Cancel#2=1 e2e_run -disposition=scratch c.txt
-assert_contains "$E2E_STDERR" "c.txt: cancelled: nothing of it was printed" "cancel: said"
-assert_eq 1 "$(grep -c '^c.txt' <<<"$E2E_STDERR")" "cancel: one line for the report"
+assert_contains "$E2E_STDERR" "Kept c.txt: printing it was cancelled" "cancel: said"
+assert_eq 1 "$(grep -c '^\(Kept \)\?c.txt' <<<"$E2E_STDERR")" "cancel: one line for the report"
 assert_file c.txt "cancel: SCRATCH keeps the report"
 PELLMARK_FAULTS=StartDocA#1=-1 e2e_run -disposition=scratch c.txt
-assert_contains "$E2E_STDERR" "c.txt: not printed: StartDoc returned -1" "failed StartDoc: said"
-assert_eq 1 "$(grep -c '^c.txt' <<<"$E2E_STDERR")" "failed StartDoc: one line for the report"
+assert_contains "$E2E_STDERR" "Kept c.txt: its document was not completed (StartDoc returned -1)" "failed StartDoc: said"
+assert_eq 1 "$(grep -c '^\(Kept \)\?c.txt' <<<"$E2E_STDERR")" "failed StartDoc: one line for the report"
 assert_file c.txt "failed StartDoc: SCRATCH keeps the report"
 
 # A printer that cannot be opened ends the run: the report's line says so, and that the

@@ -42,13 +42,13 @@ while IFS='|' read -r args line files note; do
     status=$?
     set -e
     assert_eq 0 "$status" "$note: exit status (124 is a box that waited)"
-    assert_contains "$(cat run.err)" "$line" "$note: the box's text on stderr"
-    assert_file_contains run.log "$line" "$note: the box's text in the log"
+    assert_contains "$(cat run.err)" "$line" "$note: the line on stderr"
+    assert_file_contains run.log "$line" "$note: the line in the log"
     assert_eq 0 "$(grep -c '"fn":"MessageBoxA"' run.trace || true)" "$note: no box shown"
     assert_files_in out "$files" "$note: printed afterwards"
 done <<'ROWS'
 -interactive=none -printer_id=Nowhere r.txt -printer_id=Files later.txt|Pellmark - Can't Open Printer: ||a printer that cannot be opened: Cancel ends the run
--interactive=none -printer_id=Files run.log later.txt|Pellmark: Not printing run.log: it is the debug log|later.pdf|a refused report (the debug log): OK, the next one prints
+-interactive=none -printer_id=Files run.log later.txt|run.log: not printed: it is the debug log|later.pdf|a refused report (the debug log) is said in its outcome line, not a box; the next one prints
 ROWS
 
 e2e_finish

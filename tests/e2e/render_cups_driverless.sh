@@ -42,6 +42,7 @@ pdf_sheets() {
 }
 
 sent=(0 0)  # documents each printer has received so far: evepdf, everaster
+jobs_sent=0  # jobs the scheduler has numbered so far
 # printer | kind | queue | args | paper points | media-col | copies | note
 while IFS='|' read -r printer kind queue args points media copies note; do
     set +e
@@ -51,7 +52,8 @@ while IFS='|' read -r printer kind queue args points media copies note; do
     status=$?
     set -e
     assert_eq 0 "$status" "$note: exit status"
-    assert_eq "" "$(cat stderr.txt)" "$note: no message"
+    assert_eq "report.txt: 2 pages to $queue (job $((jobs_sent += 1)))" "$(cat stderr.txt)" \
+        "$note: one line says where it went"
     if [ "$kind" = pdf ]; then n=$((sent[0] += 1)); else n=$((sent[1] += 1)); fi
     doc=$(ippeve_wait_document "$printer" "$n" 60) || doc=/missing
     assert_eq "$media" "$(media_size "$doc")" "$note: the job's media-col size"
