@@ -186,7 +186,8 @@ for row in "${title_rows[@]}"; do
 done
 rm -rf out && mkdir out
 run_limited "PostScript title" "$PELLMARK" -interactive=none -printer_id=PS "$ansi_name"
-assert_contains "$(grep -a '^%%Title' out/*.ps)" "%%Title: Café €.txt" "PostScript title"
+# DSC comments stay 7-bit: the title's UTF-8 bytes (é, €) as an escaped string.
+assert_contains "$(grep -a '^%%Title' out/*.ps)" '%%Title: (Caf\303\251 \342\202\254.txt)' "PostScript title"
 
 # --- A measurement beyond a double is the largest one, as 1e300 is.
 sizes=()
