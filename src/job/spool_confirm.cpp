@@ -154,6 +154,12 @@ void ShowWaiting(bool windows, int waiting, int seconds) {
 }  // namespace
 
 bool DeferUntilPrinted(const PrintJob *job) {
+#if defined(_WIN32)
+    // The Windows spooler keeps its own copy of every spooled document, so the report is
+    // deleted once its document is spooled, as it always was there.
+    (void)job;
+    return false;
+#endif
     if (job->spool_job <= 0 || !job->spool_printer[0]) return false;
     char text[700];
     JobPhase phase = AskSpooler(job->spool_printer, (DWORD)job->spool_job, text, sizeof text);

@@ -9,7 +9,9 @@
 # writes more and closes it. Sets outcomes_writer to the program, empty when it cannot be
 # built.
 outcomes_build_writer() {
-    outcomes_writer=$work/report-writer.exe
+    outcomes_cc=x86_64-w64-mingw32-gcc
+    [ "$WINEARCH" = win32 ] && outcomes_cc=i686-w64-mingw32-gcc
+    outcomes_writer=$work/report-writer-$WINEARCH.exe
     cat >"$work/report-writer.c" <<'C'
 #include <windows.h>
 #include <stdlib.h>
@@ -31,18 +33,18 @@ int main(int argc, char **argv) {
     return 0;
 }
 C
-    if ! x86_64-w64-mingw32-gcc -O1 -o "$outcomes_writer" "$work/report-writer.c" \
+    if ! "$outcomes_cc" -O1 -o "$outcomes_writer" "$work/report-writer.c" \
         >"$work/report-writer.log" 2>&1; then
         outcomes_writer=""
     fi
 }
 
 check_outcomes() {
-    local dir=$work/runs/outcomes
+    local dir=$runs/outcomes
     mkdir -p "$dir"
     outcomes_build_writer
     if [ -z "$outcomes_writer" ]; then
-        fail "outcomes: the report writer (x86_64-w64-mingw32-gcc) could not be built: $(tail -n 3 "$work/report-writer.log")"
+        fail "outcomes: the report writer ($outcomes_cc) could not be built: $(tail -n 3 "$work/report-writer.log")"
     else
         # The writer starts first and holds the report while Pellmark prints it.
         (cd "$dir" && timeout -k 5 60 wine "$outcomes_writer" held.txt 15 >writer.out 2>&1) &

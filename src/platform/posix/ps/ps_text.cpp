@@ -4,7 +4,8 @@
 // with y growing down, and F flips each font back upright. A run is "(bytes) x y T": ashow
 // adds the spacing A to each glyph's own advance so that every glyph stands one cell after
 // the one before, as Tc does in the PDF writer; B draws the text the same way and then
-// strokes its outlines, for a face that is emboldened (the text stays text for converters). Lines are "x0 y0 x1 y1 width L".
+// strokes its outlines, for a face that is emboldened (the text stays text for converters). Lines
+// are "x0 y0 x1 y1 width L".
 #include "ps/ps_text.h"
 
 #include <ft2build.h>
