@@ -93,6 +93,14 @@ HFILE OpenForReading(const char *name) {
     return file == INVALID_HANDLE_VALUE ? HFILE_ERROR : (HFILE)(INT_PTR)file;
 }
 
+HANDLE OpenNamedFile(const char *name, DWORD access, DWORD share) {
+    if (!NameIsUtf8(name))
+        return CreateFileA(name, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    return CreateFileW(WideName(name).c_str(), access, share, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
 int StartNamedDoc(HDC dc, const char *name, const char *output) {
     bool to_file = output && output[0];
     if (!NameIsUtf8(name)) {
@@ -123,6 +131,10 @@ bool NameIsUtf8(const char *) { return false; }
 std::filesystem::path FileNamePath(const char *name) { return std::filesystem::path(name); }
 
 HFILE OpenForReading(const char *name) { return _lopen(name, OF_READ); }
+
+HANDLE OpenNamedFile(const char *name, DWORD access, DWORD share) {
+    return CreateFileA(name, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
 
 int StartNamedDoc(HDC dc, const char *name, const char *output) {
     DOCINFOA info = {};

@@ -29,6 +29,10 @@ std::filesystem::path FileNamePath(const char *name);
 // HFILE_ERROR with the last error set when it does not open.
 HFILE OpenForReading(const char *name);
 
+// Opens the existing file `name` as CreateFileA(name, access, share, ...) does, by its wide
+// name when it is UTF-8. INVALID_HANDLE_VALUE with the last error set when it does not open.
+HANDLE OpenNamedFile(const char *name, DWORD access, DWORD share);
+
 // Starts the document titled `name` on `dc`: StartDocA, or StartDocW with the wide name when
 // it is UTF-8, so that the spooler shows the real name. `output` names the file the document
 // goes to instead of the printer (lpszOutput); null or empty for the printer. The call's own

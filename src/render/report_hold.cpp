@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "diag/debug_log.h"
+#include "diag/file_names.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ void NoteKeepCause(PrintJob *job, const char *cause) {
 // is refused while a writer has the file.
 bool HoldReport(PrintJob *job) {
     job->report_held = 0;
-    HANDLE file = CreateFileA(job->report_name, GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = OpenNamedFile(job->report_name, GENERIC_READ | DELETE, FILE_SHARE_READ);
     if (file != INVALID_HANDLE_VALUE) {
         // An HFILE is the same system handle; _lread reads through it.
         job->report_file = (HFILE)(INT_PTR)file;

@@ -124,6 +124,8 @@ check_msi_install() {
     expect_eq "remove: no Pellmark product left" "" "$(installed_products)"
     expect_eq "remove: no Program Files\\Pellmark folder left" no "$([ -e "$program" ] && echo yes || echo no)"
     local left
+    # The registry reaches its files when the server saves it: wait for the server to end.
+    timeout -k 5 60 wineserver -w 2>/dev/null
     left=$(grep -il 'pellmark' "$WINEPREFIX/system.reg" "$WINEPREFIX/user.reg" 2>/dev/null | xargs -r grep -i -m3 'pellmark')
     expect_eq "remove: no registry key or value names Pellmark" "" "$left"
 }
