@@ -61,6 +61,33 @@ static void DecideDebugLog() {
 static bool log_stalled = false;
 static long log_dropped = 0;
 
+// Writes the message to the open log. On Windows the log is UTF-8 text whatever the ANSI code
+// page, so that names in any characters read the same in one file: the message is formatted
+// first and converted (a message too long for the buffer is formatted again in one of its
+// size; one that cannot be had is written as it is).
+static void WriteLogMessage(const char *format, va_list arguments) {
+#if defined(_WIN32)
+    char line[1024];
+    va_list again;
+    va_copy(again, arguments);
+    int length = vsnprintf(line, sizeof line, format, arguments);
+    char *text = line;
+    if (length >= (int)sizeof line) {
+        text = (char *)malloc((size_t)length + 1);
+        if (text) vsnprintf(text, (size_t)length + 1, format, again);
+    }
+    va_end(again);
+    if (length < 0 || !text) {
+        if (length >= 0) fputs(line, log_file);  // cut at the buffer's end, but written
+        return;
+    }
+    fputs(LogTextUtf8(text).c_str(), log_file);
+    if (text != line) free(text);
+#else
+    vfprintf(log_file, format, arguments);
+#endif
+}
+
 void DebugPrintf(const char *format, ...) {
     if (log_state == LOG_UNDECIDED) DecideDebugLog();
     if (log_state != LOG_ON) return;
@@ -75,7 +102,7 @@ void DebugPrintf(const char *format, ...) {
     }
     va_list arguments;
     va_start(arguments, format);
-    vfprintf(log_file, format, arguments);
+    WriteLogMessage(format, arguments);
     va_end(arguments);
     fflush(log_file);
     clearerr(log_file);  // a pipe that filled up meanwhile loses the rest of this line only

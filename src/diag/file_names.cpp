@@ -9,6 +9,8 @@
 
 #include <shellapi.h>
 
+#include "diag/utf8_pieces.h"
+
 namespace {
 
 // The arguments that went on as UTF-8; a name taken from one (a report, or the value of
@@ -81,6 +83,25 @@ bool NameIsUtf8(const char *name) {
     return false;
 }
 
+// `length` bytes of the ANSI code page in UTF-8; a run that does not convert goes as it is.
+static std::string AnsiRunToUtf8(const char *bytes, size_t length) {
+    std::string out(bytes, length);
+    int wide_size = MultiByteToWideChar(CP_ACP, 0, bytes, (int)length, nullptr, 0);
+    if (wide_size <= 0) return out;
+    std::wstring wide((size_t)wide_size, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes, (int)length, &wide[0], wide_size);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), wide_size, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return out;
+    out.assign((size_t)size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), wide_size, &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::string LogTextUtf8(const char *text) {
+    return MixedTextToUtf8(text, (const char *const *)utf8_arguments, utf8_count, AnsiRunToUtf8);
+}
+
 std::filesystem::path FileNamePath(const char *name) {
     return std::filesystem::path(WideName(name));
 }
@@ -127,6 +148,8 @@ char **CommandLineArguments(int *count) {
 }
 
 bool NameIsUtf8(const char *) { return false; }
+
+std::string LogTextUtf8(const char *text) { return text; }
 
 std::filesystem::path FileNamePath(const char *name) { return std::filesystem::path(name); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "platform/windows_services.h"
 
@@ -19,6 +20,11 @@ char **CommandLineArguments(int *count);
 // argument that the ANSI code page could not hold. Always false on POSIX systems, where
 // names are bytes.
 bool NameIsUtf8(const char *name);
+
+// `text` (a line for the debug log) in UTF-8. On Windows the pieces of it that are names
+// kept as UTF-8 stay as they are and the rest is taken as the ANSI code page; elsewhere the
+// bytes as they are.
+std::string LogTextUtf8(const char *text);
 
 // The name as a path for std::filesystem: on Windows converted to wide characters from
 // UTF-8 or the ANSI code page as NameIsUtf8 says (an empty path when it does not convert);

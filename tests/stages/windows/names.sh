@@ -56,7 +56,7 @@ check_device_names() {
 # locale), outside the ANSI code page: reports, a configuration file and the log are opened
 # by their wide names, SCRATCH deletes them by those names, the log writes them as UTF-8 and
 # the document titles show them. A name the ANSI code page holds takes the ANSI road as
-# before.
+# before, and the log writes it as UTF-8 too.
 check_unicode_names() {
     local dir=$runs/unicode
     mkdir -p "$dir"
@@ -105,11 +105,22 @@ check_unicode_names() {
         fi
         to_pdf "$job" && text=$(tr -s ' \n\f' ' ' <"$job.txt" | sed 's/^ //;s/ $//')
         expect_eq "unicode names: $name ($note): its own text printed" "report number $i" "$text"
-        case $name in
-        Zoë.txt) ;;  # in the ANSI code page the log keeps the bytes it always wrote
-        *) expect_grep "unicode names: $name: the log names it in UTF-8" "$log" "^Printing $name \\(page 1\\)" ;;
-        esac
+        expect_grep "unicode names: $name: the log names it in UTF-8" "$log" "^Printing $name \\(page 1\\)"
     done
+    # One encoding for the whole log: names in the ANSI code page and names outside it, and
+    # the lines that carry no name, all read as UTF-8.
+    local bad
+    bad=$(python3 - "$log" <<'PY'
+import sys
+for number, line in enumerate(open(sys.argv[1], 'rb'), 1):
+    try:
+        line.decode('utf-8')
+    except UnicodeDecodeError:
+        print('line %d: %r' % (number, line[:80]))
+        break
+PY
+)
+    expect_eq "unicode names: every line of the log is UTF-8" "" "$bad"
     expect_eq "unicode names: documents printed" 5 "${#run_jobs[@]}"
     expect_eq "unicode names: the configuration file ßконф.cfg was read (copies)" 2 \
         "$(job_arg "${run_jobs[4]:-none}" copies)"
