@@ -57,27 +57,6 @@ DWORD take_read_lease(int fd) {
     return errno == EAGAIN ? ERROR_SHARING_VIOLATION : ERROR_NOT_SUPPORTED;
 }
 
-// Opens `path` for reading without waiting (a named pipe without a writer would hold the
-// open) and refuses a folder. Result: the descriptor, or -1 with the last error set.
-int open_for_reading(const char *path) {
-    int fd;
-    do {
-        fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        set_last_error(win32_open_error(path, errno));
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(fd);
-        set_last_error(ERROR_ACCESS_DENIED);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
 // True when `path` names the file open as `fd` now: the same device and inode. A link is
 // followed, so a link to the file names it too.
 bool names_same_file(const char *path, int fd) {
@@ -106,7 +85,7 @@ HANDLE WINAPI CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATT
         set_last_error(ERROR_INVALID_PARAMETER);
         return trace_end_handle(&t, INVALID_HANDLE_VALUE);
     }
-    int fd = open_for_reading(path);
+    int fd = open_regular(path, OF_READ);
     if (fd < 0) return trace_end_handle(&t, INVALID_HANDLE_VALUE);
     DWORD refused = trace_writes_to(fd) ? ERROR_SHARING_VIOLATION : ERROR_SUCCESS;
     if (refused == ERROR_SUCCESS && !(share & FILE_SHARE_WRITE)) refused = take_read_lease(fd);

@@ -44,36 +44,6 @@ int open_flags(int mode) {
     return flags | O_RDONLY;
 }
 
-// Opens `path` for `mode` and refuses a directory the way Windows does (access denied).
-// A read open does not wait: a named pipe without a writer would otherwise hold the run
-// until somebody writes, so it opens at once and reads as an empty file (the descriptor is
-// switched back to blocking reads, so a pipe that has a writer is read whole).
-// Result: the descriptor, or -1 with the last error set.
-int open_regular(const char *path, int mode) {
-    if ((mode & 3) == 3) {
-        set_last_error(ERROR_INVALID_PARAMETER);
-        return -1;
-    }
-    int fd;
-    do {
-        fd = open(path, open_flags(mode) | ((mode & 3) == OF_READ ? O_NONBLOCK : 0));
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        // A write open of a directory fails with EISDIR, which maps to access denied too.
-        set_last_error(win32_open_error(path, errno));
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(fd);
-        set_last_error(ERROR_ACCESS_DENIED);
-        return -1;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags != -1 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
-
 // For a file whose reads may wait (its descriptor is non-blocking): waits until it has bytes
 // or a termination signal arrives. False for the signal, with the last error set (the run is
 // about to end).
@@ -120,6 +90,31 @@ void window_open(HFILE handle, OpenFile *file) {
 }
 
 }  // namespace
+
+int open_regular(const char *path, int mode) {
+    if ((mode & 3) == 3) {
+        set_last_error(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    int fd;
+    do {
+        fd = open(path, open_flags(mode) | ((mode & 3) == OF_READ ? O_NONBLOCK : 0));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // A write open of a directory fails with EISDIR, which maps to access denied too.
+        set_last_error(win32_open_error(path, errno));
+        return -1;
+    }
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(fd);
+        set_last_error(ERROR_ACCESS_DENIED);
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
 
 FileWindow file_window = {0, nullptr, nullptr};
 
