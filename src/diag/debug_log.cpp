@@ -65,7 +65,7 @@ static long log_dropped = 0;
 // page, so that names in any characters read the same in one file: the message is formatted
 // first and converted (a message too long for the buffer is formatted again in one of its
 // size; one that cannot be had is written as it is).
-static void WriteLogMessage(const char *format, va_list arguments) {
+static void WriteLogMessage(bool oem, const char *format, va_list arguments) {
 #if defined(_WIN32)
     char line[1024];
     va_list again;
@@ -81,14 +81,17 @@ static void WriteLogMessage(const char *format, va_list arguments) {
         if (length >= 0) fputs(line, log_file);  // cut at the buffer's end, but written
         return;
     }
-    fputs(LogTextUtf8(text).c_str(), log_file);
+    fputs(LogTextUtf8(text, oem).c_str(), log_file);
     if (text != line) free(text);
 #else
+    (void)oem;
     vfprintf(log_file, format, arguments);
 #endif
 }
 
-void DebugPrintf(const char *format, ...) {
+// Writes one message to the log when it is on, its bytes in the ANSI code page or, when
+// `oem`, the OEM code page.
+static void LogMessage(bool oem, const char *format, va_list arguments) {
     if (log_state == LOG_UNDECIDED) DecideDebugLog();
     if (log_state != LOG_ON) return;
     if (!StreamHasRoom(log_file, log_stalled ? 0 : 1000)) {
@@ -100,12 +103,23 @@ void DebugPrintf(const char *format, ...) {
         log_stalled = false;
         fprintf(log_file, "(%ld log lines dropped: the log was not read)\n", log_dropped);
     }
-    va_list arguments;
-    va_start(arguments, format);
-    WriteLogMessage(format, arguments);
-    va_end(arguments);
+    WriteLogMessage(oem, format, arguments);
     fflush(log_file);
     clearerr(log_file);  // a pipe that filled up meanwhile loses the rest of this line only
+}
+
+void DebugPrintf(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    LogMessage(false, format, arguments);
+    va_end(arguments);
+}
+
+void DebugPrintfReport(bool oem, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    LogMessage(oem, format, arguments);
+    va_end(arguments);
 }
 
 // The `log` option. A file that opens becomes the log whatever the state was; the stream of

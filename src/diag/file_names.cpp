@@ -83,13 +83,13 @@ bool NameIsUtf8(const char *name) {
     return false;
 }
 
-// `length` bytes of the ANSI code page in UTF-8; a run that does not convert goes as it is.
-static std::string AnsiRunToUtf8(const char *bytes, size_t length) {
+// `length` bytes of `code_page` in UTF-8; a run that does not convert goes as it is.
+static std::string RunToUtf8(const char *bytes, size_t length, UINT code_page) {
     std::string out(bytes, length);
-    int wide_size = MultiByteToWideChar(CP_ACP, 0, bytes, (int)length, nullptr, 0);
+    int wide_size = MultiByteToWideChar(code_page, 0, bytes, (int)length, nullptr, 0);
     if (wide_size <= 0) return out;
     std::wstring wide((size_t)wide_size, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes, (int)length, &wide[0], wide_size);
+    MultiByteToWideChar(code_page, 0, bytes, (int)length, &wide[0], wide_size);
     int size =
         WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), wide_size, nullptr, 0, nullptr, nullptr);
     if (size <= 0) return out;
@@ -98,8 +98,17 @@ static std::string AnsiRunToUtf8(const char *bytes, size_t length) {
     return out;
 }
 
-std::string LogTextUtf8(const char *text) {
-    return MixedTextToUtf8(text, (const char *const *)utf8_arguments, utf8_count, AnsiRunToUtf8);
+static std::string AnsiRunToUtf8(const char *bytes, size_t length) {
+    return RunToUtf8(bytes, length, CP_ACP);
+}
+
+static std::string OemRunToUtf8(const char *bytes, size_t length) {
+    return RunToUtf8(bytes, length, CP_OEMCP);
+}
+
+std::string LogTextUtf8(const char *text, bool oem) {
+    return MixedTextToUtf8(text, (const char *const *)utf8_arguments, utf8_count,
+                           oem ? OemRunToUtf8 : AnsiRunToUtf8);
 }
 
 std::filesystem::path FileNamePath(const char *name) {
@@ -149,7 +158,7 @@ char **CommandLineArguments(int *count) {
 
 bool NameIsUtf8(const char *) { return false; }
 
-std::string LogTextUtf8(const char *text) { return text; }
+std::string LogTextUtf8(const char *text, bool) { return text; }
 
 std::filesystem::path FileNamePath(const char *name) { return std::filesystem::path(name); }
 

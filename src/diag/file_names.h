@@ -22,9 +22,9 @@ char **CommandLineArguments(int *count);
 bool NameIsUtf8(const char *name);
 
 // `text` (a line for the debug log) in UTF-8. On Windows the pieces of it that are names
-// kept as UTF-8 stay as they are and the rest is taken as the ANSI code page; elsewhere the
-// bytes as they are.
-std::string LogTextUtf8(const char *text);
+// kept as UTF-8 stay as they are and the rest is taken as the ANSI code page, or the OEM code
+// page when `oem`; elsewhere the bytes as they are.
+std::string LogTextUtf8(const char *text, bool oem);
 
 // The name as a path for std::filesystem: on Windows converted to wide characters from
 // UTF-8 or the ANSI code page as NameIsUtf8 says (an empty path when it does not convert);

@@ -393,7 +393,8 @@ bool PrintPages(Composer *c) {
         int status = CTL_LINE;
         int count = GetLine(c->job, c->line, REPORT_LINE_SIZE, &status);
         c->line[count] = 0;  // count <= 511: the buffer has room
-        DebugPrintf("GetLine returned %s\n", c->line);
+        // The line as read: an OEM report (translated to ANSI with -ansi) is in the OEM code page.
+        DebugPrintfReport(c->job->ansi, "GetLine returned %s\n", c->line);
         if (status == CTL_EOF) {
             DebugPrintf("GetLine found CTL_EOF\n");
             break;

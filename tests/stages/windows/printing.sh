@@ -67,15 +67,15 @@ plain_job=""  # the invoice printed with the printer's defaults, for contrast
 # Every sample report, printed with the options it needs to fit the page, against its own
 # debug log: the same pages, the same lines, the faces its overstrike asks for.
 check_samples() {
-    local row sample options encoding note
-    # sample | options | code page of its bytes | why these options
+    local row sample options note
+    # sample | options | why these options
     local table=(
-        "invoice.txt|-pitch=10|cp1252|72 columns with bold and underlined headings, ANSI accents"
-        "listing132.txt|-orientation=landscape -pitch=8|cp1252|132 columns over several pages with form feeds"
-        "stock437.txt|-ansi -pitch=10|cp437|OEM box drawing translated to ANSI"
+        "invoice.txt|-pitch=10|72 columns with bold and underlined headings, ANSI accents"
+        "listing132.txt|-orientation=landscape -pitch=8|132 columns over several pages with form feeds"
+        "stock437.txt|-ansi -pitch=10|OEM box drawing translated to ANSI"
     )
     for row in "${table[@]}"; do
-        IFS='|' read -r sample options encoding note <<<"$row"
+        IFS='|' read -r sample options note <<<"$row"
         if [ ! -f "$root/samples/$sample" ]; then
             fail "sample $sample ($note): no such file in samples/"
             continue
@@ -95,7 +95,7 @@ check_samples() {
             continue
         fi
         local compared
-        if compared=$(python3 "$here/report_pages.py" "$run_dir/debug.log" "$job.txt" "$encoding"); then
+        if compared=$(python3 "$here/report_pages.py" "$run_dir/debug.log" "$job.txt"); then
             pass "$label: pages and lines as the debug log announces ($(tail -n 1 <<<"$compared"))"
         else
             fail "$label: printed text differs from the debug log:"

@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Compares what the debug log announces with what was printed.
 
-    report_pages.py LOG TEXT ENCODING
+    report_pages.py LOG TEXT
 
-LOG is the program's debug log; TEXT is `pdftotext -layout` of the printed document (pages
-separated by form feeds); ENCODING is the code page of the report's bytes as the log shows
-them (cp1252 for ANSI reports, cp437 for OEM reports printed with -ansi).
+LOG is the program's debug log, UTF-8 text (the report's lines converted from their code
+page: ANSI, or OEM for reports printed with -ansi); TEXT is `pdftotext -layout` of the
+printed document (pages separated by form feeds).
 
 The log names each page ("Printing NAME (page N)") and each line ("GetLine returned TEXT"); a
 line belongs to the page that is open when it is drawn. Overstrike is decoded as the printer
@@ -23,25 +23,25 @@ PAGE = re.compile(rb"^Printing (.*) \(page (\d+)\)$")
 LINE = re.compile(rb"^GetLine returned (.*)$")
 
 
-def decode_overstrike(raw):
+def decode_overstrike(line):
     """The characters the printer shows: BS "_" underlines and BS c after c emboldens the
     character before (no new character); BS "m" or BS "w" is a middle dot; any other BS is
     dropped."""
-    out = bytearray()
+    out = []
     i = 0
-    while i < len(raw):
-        if raw[i] != 8:
-            out.append(raw[i])
+    while i < len(line):
+        if line[i] != "\b":
+            out.append(line[i])
             i += 1
             continue
         i += 1
-        d = raw[i] if i < len(raw) else 0
-        if d == ord("_") or (out and out[-1] == d):
+        d = line[i] if i < len(line) else ""
+        if d == "_" or (out and out[-1] == d):
             i += 1
-        elif d in (ord("m"), ord("w")):
-            out.append(0xB7)
+        elif d in ("m", "w"):
+            out.append("\u00b7")
             i += 1
-    return bytes(out)
+    return "".join(out)
 
 
 def words(text):
@@ -50,7 +50,7 @@ def words(text):
     return "".join(ch for ch in text if ch.isalnum())
 
 
-def log_pages(path, encoding):
+def log_pages(path):
     """Pages as lists of compared lines, from the debug log."""
     pages = []
     pending = None
@@ -61,7 +61,7 @@ def log_pages(path, encoding):
             if line:
                 if pending is not None and pages:
                     pages[-1].append(pending)
-                pending = words(decode_overstrike(line.group(1)).decode(encoding, "replace"))
+                pending = words(decode_overstrike(line.group(1).decode("utf-8", "replace")))
                 continue
             if raw == b"GetLine found CTL_EOF" or raw == b"Skipping initial FORM_FEED":
                 pending = None
@@ -83,8 +83,8 @@ def printed_pages(path):
 
 
 def main():
-    log, text, encoding = sys.argv[1:4]
-    announced = log_pages(log, encoding)
+    log, text = sys.argv[1:3]
+    announced = log_pages(log)
     printed = printed_pages(text)
     faults = 0
     if len(announced) != len(printed):
