@@ -99,7 +99,7 @@ int print_printers() {
         if (!registry_find(queues[i].name, &printer, &error) || printer.origin != ORIGIN_CUPS)
             continue;
         char kind[512];
-        snprintf(kind, sizeof kind, "CUPS queue on %s (%s)", server,
+        snprintf(kind, sizeof kind, "CUPS queue on %s (%s)", queues[i].server,
                  queues[i].make_and_model[0] ? queues[i].make_and_model : "no model");
         print_printer(&listing, printer.name, kind);
     }

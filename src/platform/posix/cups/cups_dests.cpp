@@ -157,8 +157,11 @@ bool cups_media_by_name(const char *queue, const char *name, char *pwg, size_t s
     if (!name || !*name) return false;
     CupsQueue found;
     memset(&found, 0, sizeof found);
-    http_t *http = queue && *queue ? cups_query_connect(kQuerySeconds) : nullptr;
-    cups_dest_t *dest = http ? cups_named_dest(http, queue) : nullptr;
+    char local[256] = "", address[160] = "";
+    if (queue) cups_split_server(queue, local, sizeof local, address, sizeof address, nullptr, 0);
+    CupsServerScope scope(address);
+    http_t *http = local[0] ? cups_query_connect(kQuerySeconds) : nullptr;
+    cups_dest_t *dest = http ? cups_named_dest(http, local) : nullptr;
     cups_dinfo_t *info = dest ? cupsCopyDestInfo(http, dest) : nullptr;
     if (info) {
         cups_size_t media;

@@ -236,7 +236,7 @@ bool could_be_queue(const char *name) {
 // is neither a built-in printer nor a profile entry, and the scheduler did not answer.
 void note_no_scheduler(const char *name) {
     char server[256];
-    cups_server_name(server, sizeof server);
+    cups_dest_server(name, server, sizeof server);
     char key[160] = "scheduler/";
     copy_cut(key + 10, sizeof key - 10, name);
     printer_note(key, false,

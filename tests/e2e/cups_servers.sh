@@ -1,0 +1,201 @@
+#!/bin/bash
+# Queues of every print server the user's configuration names: the scheduler libcups finds
+# (here a private one on its socket) and those the profile's "[pellmark] servers=" adds (a
+# second private scheduler shared on a loopback port, a port nothing listens on, and one
+# that takes connections but never answers). --printers and the print dialog list both
+# schedulers' queues, a queue of the second prints there by its listed name (checked at that
+# scheduler's capture backend, with the log's job line naming it), and the servers that do
+# not answer are left out with a line naming each, the run going on.
+set -euo pipefail
+source "$PELLMARK_SOURCE_DIR/tests/e2e/lib/common.sh"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: the shared test scheduler (tests/lib/cupsd_shared.sh) starts only as root"
+    exit 77
+fi
+e2e_need cupsd cups-daemon
+e2e_need lpadmin cups-client
+e2e_tmpdir
+dir=$E2E_TMP
+cd "$dir"
+export HOME="$dir/home"
+unset PELLMARK_FAULTS LPDEST PRINTER CUPS_ENCRYPTION
+mkdir -p home
+
+# The scheduler libcups finds: queue "office" (also on the second one: same name, two queues).
+source "$PELLMARK_SOURCE_DIR/tests/lib/cupsd.sh"
+cupsd_start || e2e_missing "a private CUPS scheduler (tests/lib/cupsd.sh)"
+cupsd_add_pdf_queue office >/dev/null
+home_capture=$CUPSD_CAPTURE
+
+# The second scheduler runs in a shell of its own (the library keeps one scheduler per
+# shell) and stops when our end of its input closes, so a dying test takes it along.
+coproc SECOND {
+    # shellcheck disable=SC1091
+    exec bash -c 'source "$1/tests/lib/cupsd_shared.sh"
+        cupsd_shared_start open >&2 || exit 1
+        cupsd_add_pdf_queue office >/dev/null && cupsd_add_pdf_queue annex >/dev/null || exit 1
+        echo "$CUPSD_SHARED $CUPSD_CAPTURE"
+        cat >/dev/null' _ "$PELLMARK_SOURCE_DIR"
+}
+read -r -t 60 second second_capture <&"${SECOND[0]}" ||
+    e2e_missing "a second private CUPS scheduler on loopback (tests/lib/cupsd_shared.sh)"
+port=${second##*:}
+
+# A port nothing listens on, and one whose listener takes connections and never answers.
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+dead=127.0.0.1:$(free_port)
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(16)
+print(s.getsockname()[1], flush=True); time.sleep(600)' >silent.port &
+silent_pid=$!
+for _ in $(seq 1 50); do [ -s silent.port ] && break; sleep 0.1; done
+silent=127.0.0.1:$(cat silent.port)
+stop_all() {
+    kill "$silent_pid" 2>/dev/null || true
+    if [ -n "${SECOND_PID:-}" ]; then
+        eval "exec ${SECOND[1]}>&-"
+        wait "$SECOND_PID" 2>/dev/null || true
+    fi
+    cupsd_stop
+    rm -rf "$dir"
+}
+trap stop_all EXIT
+
+# Waits up to 20 s for job N's document in capture folder DIR; prints its path either way.
+wait_capture() {
+    local file=$1/job-$2 i
+    for i in $(seq 1 200); do
+        [ -f "$file" ] && break
+        sleep 0.1
+    done
+    echo "$file"
+}
+
+# The second server as a user would write it: "localhost" for 127.0.0.1 would be another
+# name, so the address itself; the server libcups finds named again changes nothing.
+cat >profile.ini <<INI
+[pellmark]
+servers=$second, $dead $silent,$CUPS_SERVER
+INI
+export PELLMARK_PROFILE="$dir/profile.ini"
+printf 'a line of the report\n' >r.txt
+
+# --- --printers: both schedulers' queues, the silent and the missing server named as left out.
+start=$(date +%s)
+set +e
+PELLMARK_DEBUG="$dir/printers.log" timeout 120 "$PELLMARK" --printers </dev/null >out.txt 2>err.txt
+status=$?
+set -e
+took=$(($(date +%s) - start))
+assert_eq 0 "$status" "--printers: exit status (124 is a hang)"
+listed=$(cat out.txt)
+# note | line expected on stdout
+while IFS='|' read -r note line; do
+    assert_contains "$listed" "$line" "--printers: $note"
+done <<TABLE
+the first scheduler's queue keeps its own name|printer office: CUPS queue on $CUPS_SERVER
+the second scheduler's queue of the same name stays apart|printer office@$second: CUPS queue on $second
+the second scheduler's other queue|printer annex@$second: CUPS queue on $second
+TABLE
+# note | server that does not answer
+while IFS='|' read -r note server; do
+    assert_contains "$(cat err.txt)" "the CUPS server $server did not answer: its queues are not listed" \
+        "--printers: stderr names $note"
+    assert_contains "$(cat printers.log)" "the CUPS server $server did not answer" \
+        "--printers: the log names $note"
+    assert_not_contains "$listed" "@$server" "--printers: nothing listed of $note"
+done <<TABLE
+the server nothing listens on|$dead
+the server that never answers|$silent
+TABLE
+assert_not_contains "$listed" "@$CUPS_SERVER" "--printers: the first scheduler named again is not listed twice"
+# Two query timeouts of a few seconds for the silent server, not a hang.
+if [ "$took" -gt 60 ]; then e2e_fail "--printers: bounded wait for the silent server" "at most 60 s" "$took s"; else e2e_pass; fi
+
+# --- Printing by the listed names: the document lands at the scheduler the name says.
+# note | -printer_id | capture folder and queue it must reach ("" none) | log/stderr text
+while IFS='|' read -r note printer capture text; do
+    [ -z "$note" ] && continue
+    printer=${printer//@second@/$second}
+    printer=${printer//@dead@/$dead}
+    capture=${capture//@home@/$home_capture}
+    capture=${capture//@second@/$second_capture}
+    text=${text//@second@/$second}
+    text=${text//@dead@/$dead}
+    text=${text//@home@/$CUPS_SERVER}
+    before_home=$(find "$home_capture" "$second_capture" -name 'job-*' ! -name '*.args' | wc -l)
+    set +e
+    PELLMARK_DEBUG="$dir/print.log" timeout 120 "$PELLMARK" -interactive=none \
+        "-printer_id=$printer" r.txt </dev/null >out.txt 2>err.txt
+    status=$?
+    set -e
+    assert_eq 0 "$status" "$note: exit status (124 is a hang)"
+    if [ -n "$capture" ]; then
+        job=$(sed -n 's/^CUPS job \([0-9]*\) on .* at .*: application.*/\1/p' print.log | tail -n 1)
+        got=$(wait_capture "$capture" "${job:-0}")
+        assert_file "$got" "$note: the job reached that scheduler's backend"
+        [ -f "$got" ] && assert_eq "%PDF" "$(head -c 4 "$got")" "$note: a PDF document arrived"
+    else
+        after=$(find "$home_capture" "$second_capture" -name 'job-*' ! -name '*.args' | wc -l)
+        assert_eq "$before_home" "$after" "$note: no job reached either scheduler"
+    fi
+    assert_contains "$(cat print.log err.txt)" "$text" "$note: what the log says"
+    rm -f print.log
+done <<'TABLE'
+a queue of the first scheduler by its own name|office|@home@/office|on office at @home@: application/pdf
+the second scheduler's queue of the same name|office@@second@|@second@/office|on office at @second@: application/pdf
+the second's other queue, the name typed in other case|ANNEX@@second@|@second@/annex|on annex at @second@: application/pdf
+a queue of an added server that does not answer|office@@dead@||the CUPS scheduler at @dead@, which could know it as a queue, did not answer
+a server no configuration names is part of a queue name|office@127.0.0.2:631||Can't Open Printer
+TABLE
+
+# --- The print dialog on a terminal lists both schedulers' queues, and one chosen there
+# prints on its scheduler.
+cat >form.py <<'PY'
+import os, pty, select, sys, time
+steps = [(b"changes a setting: ", b"1\n"), (b"Printer name: ", sys.argv[1].encode() + b"\n"),
+         (b"changes a setting: ", b"\n")]
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp(sys.argv[2], sys.argv[2:])
+screen, done_upto, deadline = b"", 0, time.time() + 90
+while time.time() < deadline:
+    ready, _, _ = select.select([fd], [], [], 0.2)
+    if ready:
+        try:
+            chunk = os.read(fd, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        screen += chunk
+    if done_upto < len(steps) and screen.count(steps[done_upto][0]) > sum(
+            1 for p, _ in steps[:done_upto] if p == steps[done_upto][0]):
+        os.write(fd, steps[done_upto][1])
+        done_upto += 1
+else:
+    os.kill(pid, 9)
+_, status = os.waitpid(pid, 0)
+sys.stdout.write(screen.decode("latin-1"))
+print("status=%d" % os.waitstatus_to_exitcode(status))
+PY
+count_before=$(find "$second_capture/annex" -name 'job-*' ! -name '*.args' | wc -l)
+PELLMARK_UI=terminal TERM=dumb PELLMARK_DEBUG="$dir/form.log" \
+    python3 form.py "annex@$second" "$PELLMARK" -interactive r.txt >form.txt 2>&1 || true
+screen=$(tr -d '\r' <form.txt)
+printers_line=$(grep '^Printers:' <<<"$screen" || true)
+# note | name the list shows
+while IFS='|' read -r note name; do
+    assert_contains "$printers_line" "$name" "dialog: the list shows $note"
+done <<TABLE
+the built-in printer| PDF,
+the first scheduler's queue| office,
+the second scheduler's queue of the same name| office@$second
+the second scheduler's other queue| annex@$second
+TABLE
+assert_contains "$screen" "status=0" "dialog: the run ends with status 0"
+job=$(sed -n 's/^CUPS job \([0-9]*\) on annex at .*/\1/p' form.log | tail -n 1)
+got=$(wait_capture "$second_capture/annex" "${job:-0}")
+assert_file "$got" "dialog: the queue chosen there prints on the second scheduler"
+
+e2e_finish
