@@ -50,11 +50,14 @@ print(s.getsockname()[1], flush=True); time.sleep(600)' >silent.port &
 silent_pid=$!
 for _ in $(seq 1 50); do [ -s silent.port ] && break; sleep 0.1; done
 silent=127.0.0.1:$(cat silent.port)
+xvfb_pid=""
 stop_all() {
-    kill "$silent_pid" 2>/dev/null || true
-    if [ -n "${SECOND_PID:-}" ]; then
+    set +e
+    kill "$silent_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    if [ -n "${SECOND_PID:-}" ] && [ -n "${SECOND[1]:-}" ]; then
         eval "exec ${SECOND[1]}>&-"
-        wait "$SECOND_PID" 2>/dev/null || true
+        wait "$SECOND_PID" 2>/dev/null
     fi
     cupsd_stop
     rm -rf "$dir"
@@ -179,7 +182,6 @@ _, status = os.waitpid(pid, 0)
 sys.stdout.write(screen.decode("latin-1"))
 print("status=%d" % os.waitstatus_to_exitcode(status))
 PY
-count_before=$(find "$second_capture/annex" -name 'job-*' ! -name '*.args' | wc -l)
 PELLMARK_UI=terminal TERM=dumb PELLMARK_DEBUG="$dir/form.log" \
     python3 form.py "annex@$second" "$PELLMARK" -interactive r.txt >form.txt 2>&1 || true
 screen=$(tr -d '\r' <form.txt)
@@ -197,5 +199,52 @@ assert_contains "$screen" "status=0" "dialog: the run ends with status 0"
 job=$(sed -n 's/^CUPS job \([0-9]*\) on annex at .*/\1/p' form.log | tail -n 1)
 got=$(wait_capture "$second_capture/annex" "${job:-0}")
 assert_file "$got" "dialog: the queue chosen there prints on the second scheduler"
+
+# --- The print dialog on the desktop: GTK's General tab shows the first scheduler's queues,
+# and the tab "Pellmark printers" the queues of the added servers. The run starts on the
+# built-in PDF printer (no scheduler names a default); the tab lists the General tab's entry,
+# PDF, PostScript, then the second scheduler's queues in its order (annex, office), so two
+# steps down from PDF choose annex@SECOND.
+for tool in Xvfb xdotool; do e2e_need "$tool" "${tool,,}"; done
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>xvfb.display >xvfb.log 2>&1 </dev/null &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -n "$(tr -dc '0-9' <xvfb.display)" ] && break
+    sleep 0.2
+done
+number=$(tr -dc '0-9' <xvfb.display)
+[ -n "$number" ] || e2e_missing "a private X server (Xvfb): $(tail -n 3 xvfb.log)"
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-}:fast_unwind_on_malloc=0"
+fi
+DISPLAY=":$number" NO_AT_BRIDGE=1 PELLMARK_UI=desktop PELLMARK_DEBUG="$dir/desktop.log" \
+    timeout -k 5 120 "$PELLMARK" -interactive r.txt </dev/null >desktop.out 2>desktop.err &
+app_pid=$!
+id=""
+for _ in $(seq 1 300); do
+    id=$(DISPLAY=":$number" xdotool search --onlyvisible --name '^Print$' 2>/dev/null | head -n 1) || true
+    [ -n "$id" ] && break
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.2
+done
+if [ -z "$id" ]; then
+    e2e_fail "desktop: the print dialog shows" "a window titled Print" "none ($(cat desktop.err))"
+else
+    sleep 1  # GTK fills its list after the window shows
+    for key in ctrl+Page_Down ctrl+Page_Down pause Tab Down Down alt+p; do
+        DISPLAY=":$number" xdotool windowfocus --sync "$id"
+        if [ "$key" = pause ]; then sleep 1; else DISPLAY=":$number" xdotool key --delay 150 "$key"; fi
+    done
+fi
+set +e
+wait "$app_pid"
+status=$?
+set -e
+kill "$xvfb_pid" 2>/dev/null || true
+assert_eq 0 "$status" "desktop: exit status (124: the dialog did not accept)"
+job=$(sed -n 's/^CUPS job \([0-9]*\) on annex at .*/\1/p' desktop.log | tail -n 1)
+got=$(wait_capture "$second_capture/annex" "${job:-0}")
+assert_file "$got" "desktop: annex@$second chosen on the tab prints on the second scheduler"
 
 e2e_finish
