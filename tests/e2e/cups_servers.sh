@@ -28,14 +28,17 @@ cupsd_add_pdf_queue office >/dev/null
 home_capture=$CUPSD_CAPTURE
 
 # The second scheduler runs in a shell of its own (the library keeps one scheduler per
-# shell) and stops when our end of its input closes, so a dying test takes it along.
+# shell) and stops when our end of its input closes, so a dying test takes it along; a line
+# "jobs" makes it ask a password for jobs from then on.
 coproc SECOND {
     # shellcheck disable=SC1091
     exec bash -c 'source "$1/tests/lib/cupsd_shared.sh"
         cupsd_shared_start open >&2 || exit 1
         cupsd_add_pdf_queue office >/dev/null && cupsd_add_pdf_queue annex >/dev/null || exit 1
         echo "$CUPSD_SHARED $CUPSD_CAPTURE"
-        cat >/dev/null' _ "$PELLMARK_SOURCE_DIR"
+        while read -r mode; do
+            if cupsd_shared_mode "$mode" >&2; then echo "$mode"; else echo failed; fi
+        done' _ "$PELLMARK_SOURCE_DIR"
 }
 read -r -t 60 second second_capture <&"${SECOND[0]}" ||
     e2e_missing "a second private CUPS scheduler on loopback (tests/lib/cupsd_shared.sh)"
@@ -115,21 +118,20 @@ assert_not_contains "$listed" "@$CUPS_SERVER" "--printers: the first scheduler n
 # Two query timeouts of a few seconds for the silent server, not a hang.
 if [ "$took" -gt 60 ]; then e2e_fail "--printers: bounded wait for the silent server" "at most 60 s" "$took s"; else e2e_pass; fi
 
-# --- Printing by the listed names: the document lands at the scheduler the name says.
-# note | -printer_id | capture folder and queue it must reach ("" none) | log/stderr text
-while IFS='|' read -r note printer capture text; do
-    [ -z "$note" ] && continue
-    printer=${printer//@second@/$second}
-    printer=${printer//@dead@/$dead}
-    capture=${capture//@home@/$home_capture}
-    capture=${capture//@second@/$second_capture}
-    text=${text//@second@/$second}
-    text=${text//@dead@/$dead}
-    text=${text//@home@/$CUPS_SERVER}
-    before_home=$(find "$home_capture" "$second_capture" -name 'job-*' ! -name '*.args' | wc -l)
+# --- Printing by the listed names: the document lands at the scheduler the name says, and
+# every step of the job asks that scheduler (the paper check: annex is a queue of the second
+# alone; the wait for the job's end before SCRATCH deletes the report).
+# print_row NOTE PRINTER OPTIONS CAPTURE KEPT TEXT: prints r.txt on PRINTER with -interactive=none
+# and OPTIONS (blank-separated); checks that the job reached CAPTURE (a folder and queue, ""
+# for nowhere), whether the report is still there (yes/no) and TEXT in the log or stderr.
+print_row() {
+    local note=$1 printer=$2 options=$3 capture=$4 kept=$5 text=$6 before after status job got
+    printf 'a line of the report\n' >r.txt
+    before=$(find "$home_capture" "$second_capture" -name 'job-*' ! -name '*.args' | wc -l)
     set +e
+    # shellcheck disable=SC2086
     PELLMARK_DEBUG="$dir/print.log" timeout 120 "$PELLMARK" -interactive=none \
-        "-printer_id=$printer" r.txt </dev/null >out.txt 2>err.txt
+        "-printer_id=$printer" $options r.txt </dev/null >out.txt 2>err.txt
     status=$?
     set -e
     assert_eq 0 "$status" "$note: exit status (124 is a hang)"
@@ -140,16 +142,31 @@ while IFS='|' read -r note printer capture text; do
         [ -f "$got" ] && assert_eq "%PDF" "$(head -c 4 "$got")" "$note: a PDF document arrived"
     else
         after=$(find "$home_capture" "$second_capture" -name 'job-*' ! -name '*.args' | wc -l)
-        assert_eq "$before_home" "$after" "$note: no job reached either scheduler"
+        assert_eq "$before" "$after" "$note: no job reached either scheduler"
     fi
-    assert_contains "$(cat print.log err.txt)" "$text" "$note: what the log says"
+    if [ "$kept" = yes ]; then assert_file r.txt "$note: the report is kept"; else assert_no_file r.txt "$note: SCRATCH deleted the report"; fi
+    assert_contains "$(cat print.log err.txt)" "$text" "$note: what the log and stderr say"
     rm -f print.log
+}
+# note | -printer_id | options | capture folder/queue it must reach ("" none) | report kept | log/stderr text
+while IFS='|' read -r note printer options capture kept text; do
+    [ -z "$note" ] && continue
+    printer=${printer//@second@/$second}
+    printer=${printer//@dead@/$dead}
+    capture=${capture//@home@/$home_capture}
+    capture=${capture//@second@/$second_capture}
+    text=${text//@second@/$second}
+    text=${text//@dead@/$dead}
+    text=${text//@home@/$CUPS_SERVER}
+    print_row "$note" "$printer" "$options" "$capture" "$kept" "$text"
 done <<'TABLE'
-a queue of the first scheduler by its own name|office|@home@/office|on office at @home@: application/pdf
-the second scheduler's queue of the same name|office@@second@|@second@/office|on office at @second@: application/pdf
-the second's other queue, the name typed in other case|ANNEX@@second@|@second@/annex|on annex at @second@: application/pdf
-a queue of an added server that does not answer|office@@dead@||the CUPS scheduler at @dead@, which could know it as a queue, did not answer
-a server no configuration names is part of a queue name|office@127.0.0.2:631||Can't Open Printer
+a queue of the first scheduler by its own name|office||@home@/office|yes|on office at @home@: application/pdf
+the second scheduler's queue of the same name|office@@second@||@second@/office|yes|on office at @second@: application/pdf
+the second's other queue, the name typed in other case|ANNEX@@second@||@second@/annex|yes|on annex at @second@: application/pdf
+SCRATCH waits for the job's end on the second scheduler|annex@@second@|-disposition=scratch|@second@/annex|no|on annex at @second@: application/pdf
+paper the second scheduler's queue does not have|annex@@second@|-form_id=Legal -disposition=scratch||yes|queue annex has no paper of 216 x 356 mm
+a queue of an added server that does not answer|office@@dead@|-disposition=scratch||yes|the CUPS scheduler at @dead@, which could know it as a queue, did not answer
+a server no configuration names is part of a queue name|office@127.0.0.2:631|||yes|Can't Open Printer
 TABLE
 
 # --- The print dialog on a terminal lists both schedulers' queues, and one chosen there
@@ -246,5 +263,13 @@ assert_eq 0 "$status" "desktop: exit status (124: the dialog did not accept)"
 job=$(sed -n 's/^CUPS job \([0-9]*\) on annex at .*/\1/p' desktop.log | tail -n 1)
 got=$(wait_capture "$second_capture/annex" "${job:-0}")
 assert_file "$got" "desktop: annex@$second chosen on the tab prints on the second scheduler"
+
+# --- A password asked by the second scheduler names that server, and nobody is asked
+# without windows: the report is kept.
+echo jobs >&"${SECOND[1]}"
+read -r -t 60 changed <&"${SECOND[0]}" || changed=""
+assert_eq jobs "$changed" "the second scheduler asks for a password for jobs"
+print_row "a password the second scheduler asks" "annex@$second" -disposition=scratch "" yes \
+    "the server $second asks for a password"
 
 e2e_finish
