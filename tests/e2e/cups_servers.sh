@@ -77,11 +77,11 @@ wait_capture() {
     echo "$file"
 }
 
-# The second server as a user would write it: "localhost" for 127.0.0.1 would be another
-# name, so the address itself; the server libcups finds named again changes nothing.
+# The second server by its address (named twice: listed once), the server libcups finds
+# named again (adds nothing) and an entry that is no server (left out, said).
 cat >profile.ini <<INI
 [pellmark]
-servers=$second, $dead $silent,$CUPS_SERVER
+servers=$second, $dead $silent,$CUPS_SERVER,bad/host $second
 INI
 export PELLMARK_PROFILE="$dir/profile.ini"
 printf 'a line of the report\n' >r.txt
@@ -115,6 +115,9 @@ the server nothing listens on|$dead
 the server that never answers|$silent
 TABLE
 assert_not_contains "$listed" "@$CUPS_SERVER" "--printers: the first scheduler named again is not listed twice"
+assert_eq 1 "$(grep -c "^printer annex@$second:" out.txt)" "--printers: a server named twice is listed once"
+assert_contains "$(cat err.txt)" '"bad/host" in [pellmark] servers is left out: a server is HOST or HOST:PORT' \
+    "--printers: an entry that is no server is said"
 # Two query timeouts of a few seconds for the silent server, not a hang.
 if [ "$took" -gt 60 ]; then e2e_fail "--printers: bounded wait for the silent server" "at most 60 s" "$took s"; else e2e_pass; fi
 
