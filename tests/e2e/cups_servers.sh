@@ -121,6 +121,18 @@ assert_contains "$(cat err.txt)" '"bad/host" in [pellmark] servers is left out: 
 # Two query timeouts of a few seconds for the silent server, not a hang.
 if [ "$took" -gt 60 ]; then e2e_fail "--printers: bounded wait for the silent server" "at most 60 s" "$took s"; else e2e_pass; fi
 
+# With the first scheduler gone, the added server's queues are still listed, and the first
+# one is said to be down.
+set +e
+CUPS_SERVER="$dir/none.sock" timeout 120 "$PELLMARK" --printers </dev/null >out.txt 2>err.txt
+status=$?
+set -e
+assert_eq 0 "$status" "--printers, first scheduler down: exit status (124 is a hang)"
+assert_contains "$(cat out.txt)" "printer annex@$second: CUPS queue on $second" \
+    "--printers, first scheduler down: the added server's queues are listed"
+assert_contains "$(cat err.txt)" "the CUPS scheduler at $dir/none.sock did not answer" \
+    "--printers, first scheduler down: said on stderr"
+
 # --- Printing by the listed names: the document lands at the scheduler the name says, and
 # every step of the job asks that scheduler (the paper check: annex is a queue of the second
 # alone; the wait for the job's end before SCRATCH deletes the report).

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <string>
 
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
