@@ -136,17 +136,19 @@ assert_contains "$(cat err.txt)" "the CUPS scheduler at $dir/none.sock did not a
 # --- Printing by the listed names: the document lands at the scheduler the name says, and
 # every step of the job asks that scheduler (the paper check: annex is a queue of the second
 # alone; the wait for the job's end before SCRATCH deletes the report).
-# print_row NOTE PRINTER OPTIONS CAPTURE KEPT TEXT: prints r.txt on PRINTER with -interactive=none
-# and OPTIONS (blank-separated); checks that the job reached CAPTURE (a folder and queue, ""
-# for nowhere), whether the report is still there (yes/no) and TEXT in the log or stderr.
+# print_row NOTE PRINTER OPTIONS CAPTURE KEPT TEXT: prints r.txt on PRINTER ("": the default
+# printer, LPDEST=$ROW_LPDEST when set) with -interactive=none and OPTIONS (blank-separated);
+# checks that the job reached CAPTURE (a folder and queue, "" for nowhere), whether the report
+# is still there (yes/no) and TEXT in the log or stderr.
 print_row() {
     local note=$1 printer=$2 options=$3 capture=$4 kept=$5 text=$6 before after status job got
     printf 'a line of the report\n' >r.txt
     before=$(find "$home_capture" "$second_capture" -name 'job-*' ! -name '*.args' | wc -l)
     set +e
     # shellcheck disable=SC2086
-    PELLMARK_DEBUG="$dir/print.log" timeout 120 "$PELLMARK" -interactive=none \
-        "-printer_id=$printer" $options r.txt </dev/null >out.txt 2>err.txt
+    env ${ROW_LPDEST:+LPDEST=$ROW_LPDEST} PELLMARK_DEBUG="$dir/print.log" timeout 120 \
+        "$PELLMARK" -interactive=none ${printer:+"-printer_id=$printer"} $options r.txt \
+        </dev/null >out.txt 2>err.txt
     status=$?
     set -e
     assert_eq 0 "$status" "$note: exit status (124 is a hang)"
@@ -183,6 +185,14 @@ paper the second scheduler's queue does not have|annex@@second@|-form_id=Legal -
 a queue of an added server that does not answer|office@@dead@|-disposition=scratch||yes|the CUPS scheduler at @dead@, which could know it as a queue, did not answer
 a server no configuration names is part of a queue name|office@127.0.0.2:631|||yes|Can't Open Printer
 TABLE
+rm -f r.pdf
+# The user's default destination (LPDEST) may be a queue of an added server.
+ROW_LPDEST=annex@$second print_row "LPDEST names the second scheduler's queue" "" -disposition=scratch \
+    "$second_capture/annex" no "on annex at $second: application/pdf"
+ROW_LPDEST=office@$dead print_row "LPDEST names a queue of an added server that does not answer" "" \
+    -disposition=scratch "" yes "the default printer office@$dead is a queue of the CUPS server $dead, which does not answer"
+assert_contains "$(cat err.txt)" "Can't Open Printer" "the unreachable default: the box any unopenable printer gives"
+assert_no_file r.pdf "the unreachable default: no PDF file in its place"
 
 # --- The print dialog on a terminal lists both schedulers' queues, and one chosen there
 # prints on its scheduler.

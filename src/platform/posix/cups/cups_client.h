@@ -59,7 +59,9 @@ int cups_queue_has_media(const char *queue, int width_hmm, int length_hmm);
 void cups_server_name(char *out, size_t size);
 
 // The user's default destination as libcups resolves it (LPDEST/PRINTER, lpoptions, the
-// scheduler's default): "queue" or "queue/instance". False when there is none.
+// scheduler's default): "queue" or "queue/instance". A destination the user names there that
+// is a queue of a server the profile adds ("office@printhost") is that queue, whether or not
+// its server answers. False when there is none.
 bool cups_default_dest(char *out, size_t size);
 
 // The size of paper `name` as destination `queue` ("queue" or "queue/instance") knows it,

@@ -141,6 +141,8 @@ bool cups_apply_dest(CupsQueue *q, const char *instance) {
 
 bool cups_default_dest(char *out, size_t size) {
     out[0] = '\0';
+    // libcups would look such a name up on its own server, which does not have it.
+    if (cups_added_default(out, size)) return true;
     http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return false;
     cups_dest_t *dest = cupsGetNamedDest(http, nullptr, nullptr);

@@ -109,6 +109,10 @@ bool cups_added_server(int index, char *shown, size_t shown_size, char *address,
 bool cups_split_server(const char *name, char *local, size_t local_size, char *address,
                        size_t address_size, char *shown, size_t shown_size);
 
+// The default destination the user names (LPDEST, PRINTER, the user's lpoptions, then the
+// system's) when it is a queue of a server the profile adds: copied into `out`, true.
+bool cups_added_default(char *out, size_t size);
+
 // Makes libcups on this thread talk to server `address` ("host:port") until the scope ends:
 // connections, the logs' server names, the password and certificate checks and libcups'
 // own destination calls (which treat a connection to any other server as a printer of its
