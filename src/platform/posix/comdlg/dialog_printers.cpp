@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "cups/cups_client.h"
@@ -87,6 +88,56 @@ HGLOBAL dialog_generic_devmode(const char *device) {
     if (!registry_parse_entry("pdf,", &printer)) return nullptr;
     snprintf(printer.name, sizeof printer.name, "%s", device);
     return devmode_block(printer);
+}
+
+namespace {
+
+struct ProfileVisit {
+    PrinterVisit visit;
+    void *context;
+};
+
+// A profile entry the spooler takes (a refused one is no printer).
+void visit_profile_entry(const char *key, const char *, void *context) {
+    ProfileVisit *v = (ProfileVisit *)context;
+    PrinterInfo printer;
+    DWORD error;
+    if (registry_find(key, &printer, &error) && printer.origin == ORIGIN_PROFILE)
+        v->visit(printer.name, PRINTER_OWN, v->context);
+}
+
+// The queues of every server; room for as many as --printers lists.
+const int LISTED_QUEUES = 512;
+
+}  // namespace
+
+void dialog_list_printers(PrinterVisit visit, void *context) {
+    const char *const builtins[] = {"PDF", "PostScript"};
+    for (const char *name : builtins) {
+        PrinterInfo printer;
+        DWORD error;
+        if (registry_find(name, &printer, &error) && printer.origin == ORIGIN_BUILTIN)
+            visit(printer.name, PRINTER_OWN, context);
+    }
+    ProfileVisit v = {visit, context};
+    profile_file_keys("devices", visit_profile_entry, &v);
+    CupsQueue *queues = static_cast<CupsQueue *>(calloc(LISTED_QUEUES, sizeof(CupsQueue)));
+    if (!queues) return;
+    int count = cups_list_queues(queues, LISTED_QUEUES);
+    char own[256];
+    cups_server_name(own, sizeof own);
+    for (int i = 0; i < count; i++) {
+        // A profile entry of the same name is the printer of that name, unless it is refused.
+        char value[8];
+        PrinterInfo printer;
+        DWORD error;
+        if (profile_file_value("devices", queues[i].name, value, sizeof value) &&
+            registry_find(queues[i].name, &printer, &error) && printer.origin != ORIGIN_CUPS)
+            continue;
+        visit(queues[i].name,
+              strcmp(queues[i].server, own) == 0 ? PRINTER_QUEUE : PRINTER_ADDED_QUEUE, context);
+    }
+    free(queues);
 }
 
 bool dialog_printer_takes_paper(const char *name, int width_tenth, int length_tenth) {

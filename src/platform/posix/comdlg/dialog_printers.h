@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "comdlg/print_form.h"
 #include "win32_types.h"
 
 // The default printer's name ("PDF" when nothing else is configured), cut to size - 1.
@@ -23,6 +24,11 @@ HGLOBAL dialog_driver_devmode(const char *driver, const char *device, const char
 // a printer whose driver this system does not serve itself (a Win32s entry such as
 // "epson,LPT1:"), so the dialog can still start on that printer. Null when memory is short.
 HGLOBAL dialog_generic_devmode(const char *device);
+
+// Calls `visit` for every printer the spooler knows, each name once, as --printers lists
+// them: the built-in printers, the profile's [devices] entries, then the CUPS queues of every
+// server the configuration names (a profile entry hides a queue of the same name).
+void dialog_list_printers(PrinterVisit visit, void *context);
 
 // Whether the printer takes paper of that size (tenths of a millimetre): file printers take
 // any; a CUPS queue takes what its media list names. A queue that cannot tell takes it.

@@ -150,6 +150,7 @@ void choices_from(const DEVMODEA *devmode, const LPPRINTDLGA dialog, const Start
     c->paper = devmode->dmPaperSize;
     c->paper_width = devmode->dmPaperWidth;
     c->paper_length = devmode->dmPaperLength;
+    c->printers = dialog_list_printers;
 }
 
 // Writes the orientation and paper the user changed into the device mode and marks them in

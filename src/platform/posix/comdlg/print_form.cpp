@@ -123,10 +123,45 @@ bool ask(const char *question, char *answer, size_t size) {
     return read_line(answer, size) && answer[0];
 }
 
+// The list of printers the form shows, gathered whole before it is written (finding the
+// printers may itself write a note on stderr).
+struct PrinterLine {
+    char text[4096];
+    size_t used;
+    bool cut;
+};
+
+// Adds one printer's name to the list, after a comma from the second on; a name that does
+// not fit ends the list with "…".
+void add_printer(const char *name, PrinterKind, void *context) {
+    PrinterLine *line = (PrinterLine *)context;
+    if (line->cut) return;
+    char shown[4 * FORM_PRINTER_SIZE];  // room for every byte escaped
+    terminal_escape(name, false, shown, sizeof shown);
+    size_t room = sizeof line->text - line->used;
+    int n = snprintf(line->text + line->used, room, "%s%s", line->used ? ", " : " ", shown);
+    if (n < 0 || (size_t)n + 8 >= room) {
+        snprintf(line->text + line->used, room, ", …");
+        line->cut = true;
+        return;
+    }
+    line->used += (size_t)n;
+}
+
 // Asks for another printer; the other settings are then fitted to it by `switched`, which
 // may leave a note on what it replaced.
 void change_printer(PrintChoices *c, PrinterCheck exists, PrinterSwitch switched) {
     char name[FORM_PRINTER_SIZE];
+    if (c->printers) {
+        static PrinterLine line;
+        line.text[0] = 0;
+        line.used = 0;
+        line.cut = false;
+        c->printers(add_printer, &line);
+        put("Printers:");
+        put(line.text);
+        put("\n");
+    }
     if (!ask("Printer name: ", name, sizeof name)) return;
     if (!exists(name)) {
         put("No printer of that name; the printer stays as it was.\n");

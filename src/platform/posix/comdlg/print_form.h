@@ -6,6 +6,13 @@
 
 const size_t FORM_PRINTER_SIZE = 128;
 
+// What a printer the user can choose is: one of Pellmark's own (built-in or a profile entry),
+// a queue of the CUPS server libcups finds, or a queue of a server the profile adds.
+enum PrinterKind { PRINTER_OWN, PRINTER_QUEUE, PRINTER_ADDED_QUEUE };
+typedef void (*PrinterVisit)(const char *name, PrinterKind kind, void *context);
+// Calls `visit` once for every printer the user can choose, in the order --printers lists them.
+typedef void (*PrinterList)(PrinterVisit visit, void *context);
+
 // What the form shows and the user may change. `*_changed` tell which settings the user
 // touched, so that only those are written back to the device mode.
 struct PrintChoices {
@@ -16,6 +23,7 @@ struct PrintChoices {
     int paper_width, paper_length;  // tenths of a millimetre, for DMPAPER_USER
     bool collate;
     char note[FORM_PRINTER_SIZE + 64];  // shown once after a change of printer, "" for none
+    PrinterList printers;               // the printers to offer; null: none listed
     bool printer_changed, copies_changed, orientation_changed, paper_changed, collate_changed;
 };
 

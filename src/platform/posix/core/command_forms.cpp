@@ -91,6 +91,8 @@ int print_printers() {
     profile_file_keys("devices", print_profile_entry, &listing);
     static CupsQueue queues[MAX_LISTED_QUEUES];
     int count = cups_list_queues(queues, MAX_LISTED_QUEUES);
+    // Whether the first scheduler answered: the queues of added servers may still be listed.
+    bool first_down = cups_last_error() != 0;
     char server[256];
     cups_server_name(server, sizeof server);
     for (int i = 0; i < count; i++) {
@@ -99,11 +101,11 @@ int print_printers() {
         if (!registry_find(queues[i].name, &printer, &error) || printer.origin != ORIGIN_CUPS)
             continue;
         char kind[512];
-        snprintf(kind, sizeof kind, "CUPS queue on %s (%s)", server,
+        snprintf(kind, sizeof kind, "CUPS queue on %s (%s)", queues[i].server,
                  queues[i].make_and_model[0] ? queues[i].make_and_model : "no model");
         print_printer(&listing, printer.name, kind);
     }
-    if (count == 0 && cups_last_error() != 0)
+    if (first_down)
         fprintf(stderr, "pellmark: the CUPS scheduler at %s did not answer: no queue listed\n",
                 server);
     printf("system default destination: %s\n", default_name);

@@ -12,9 +12,12 @@
 // The document formats a queue takes that the device contexts can write.
 enum CupsFormatBits { CUPS_TAKES_PDF = 1, CUPS_TAKES_POSTSCRIPT = 2, CUPS_TAKES_TEXT = 4 };
 
-// One destination of the scheduler. Texts are truncated to fit (always terminated).
+// One destination of a scheduler. Texts are truncated to fit (always terminated).
 struct CupsQueue {
-    char name[128];  // "queue", or "queue/instance" for an instance of the user's lpoptions
+    // "queue", or "queue/instance" for an instance of the user's lpoptions; a queue of a
+    // server the profile adds ends in "@server" ("office@printhost:8631").
+    char name[128];
+    char server[160];  // the server it is on, as the log names it ("printhost:631", a socket)
     char make_and_model[128];
     bool is_default;
     bool raw;                   // printer-make-and-model is "Local Raw Printer": no filters
@@ -29,15 +32,22 @@ struct CupsQueue {
     int default_source;       // DMBIN_ code
 };
 
-// Fills up to `max` queues and returns how many were filled; 0 when no scheduler answers
-// (cups_last_error() then tells why). Never waits longer than a short connect timeout.
+// Fills up to `max` queues, those of the scheduler libcups finds first, then those of each
+// server the profile adds, and returns how many were filled. cups_last_error() tells whether
+// the first scheduler answered. An added server that does not answer within the query
+// timeout is left out, with one line on the log and stderr naming it; the others are listed.
 int cups_list_queues(CupsQueue *out, int max);
 
 // Looks one destination up by name: a queue (case as the scheduler spells it, compared
-// ignoring ASCII case) or "queue/instance". The destination's options from the lpoptions
-// files become its defaults: paper, copies, orientation and source. False when the queue or
-// instance is unknown or no scheduler answers; cups_last_error() tells which.
+// ignoring ASCII case) or "queue/instance", optionally ending in "@server" for a server the
+// profile adds. The destination's options from the lpoptions files become its defaults:
+// paper, copies, orientation and source. False when the queue or instance is unknown or its
+// scheduler does not answer; cups_last_error() tells which.
 bool cups_find_queue(const char *name, CupsQueue *out);
+
+// The server that destination `name` is on ("host:port" or a socket path), cut to size - 1:
+// the added server its "@server" names, else the one libcups finds.
+void cups_dest_server(const char *name, char *out, size_t size);
 
 // Whether `queue` ("queue" or "queue/instance") takes paper of that size (hundredths of a
 // millimetre), from its media-supported list and custom size range: 1 yes, 0 no, -1 when the
@@ -49,7 +59,9 @@ int cups_queue_has_media(const char *queue, int width_hmm, int length_hmm);
 void cups_server_name(char *out, size_t size);
 
 // The user's default destination as libcups resolves it (LPDEST/PRINTER, lpoptions, the
-// scheduler's default): "queue" or "queue/instance". False when there is none.
+// scheduler's default): "queue" or "queue/instance". A destination the user names there that
+// is a queue of a server the profile adds ("office@printhost") is that queue, whether or not
+// its server answers. False when there is none.
 bool cups_default_dest(char *out, size_t size);
 
 // The size of paper `name` as destination `queue` ("queue" or "queue/instance") knows it,

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <string>
 
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
@@ -23,27 +22,55 @@ thread_local DWORD last_error = ERROR_SUCCESS;
 // The scheduler's status message of the last failed request; longer ones are cut.
 thread_local char last_reason[512];
 
-// The server that was found down, so later calls answer at once. Guarded by `down_lock`.
-// The answer is remembered for a few seconds only: long enough that a run of reports does not
-// wait on a dead server for each lookup, short enough that Retry in a box finds a server that
-// came back.
+// What the run knows of each server it asked, keyed by its address ("host:port" or the
+// socket's path), so that a server found down is answered for at once by later calls while
+// the others are still asked. Guarded by `states_lock`. A "down" answer is remembered for a
+// few seconds only: long enough that a run of reports does not wait on a dead server for
+// each lookup, short enough that Retry in a box finds a server that came back.
 constexpr time_t kDownSeconds = 10;
 // A server that answered earlier in the run and now refuses is taken to be restarting (an
 // upgrade, a reload): connections are tried again for this long from its first refusal.
 constexpr time_t kRestartSeconds = 30;
-std::mutex down_lock;
-std::string down_server;
-time_t down_since = 0;    // the first failure of this outage
-time_t down_checked = 0;  // the last failed attempt
-std::string up_server;    // the server that last answered in this run
-std::atomic<bool> any_down{false};
+struct ServerState {
+    char server[256];
+    bool answered;        // it answered earlier in this run
+    bool down;            // its last attempt failed
+    time_t down_since;    // the first failure of this outage
+    time_t down_checked;  // the last failed attempt
+};
+constexpr int kStatesLimit = 16;
+std::mutex states_lock;
+ServerState states[kStatesLimit];
+int state_count = 0;
+std::atomic<int> down_count{0};
+
+// The calling thread's server, as the states and the logs name it.
+void current_server(char *out, size_t size) { cups_server_label(out, size); }
+
+// The state of `server`, made when new (the oldest one gives way when the table is full).
+// Called with states_lock held.
+ServerState *state_of(const char *server) {
+    for (int i = 0; i < state_count; i++)
+        if (strcmp(states[i].server, server) == 0) return &states[i];
+    if (state_count == kStatesLimit) {
+        if (states[0].down) down_count--;
+        memmove(&states[0], &states[1], sizeof states[0] * (kStatesLimit - 1));
+        state_count--;
+    }
+    ServerState *s = &states[state_count++];
+    memset(s, 0, sizeof *s);
+    cups_copy_text(s->server, sizeof s->server, server);
+    return s;
+}
 
 void mark_down(const char *server);
 
 // A read or write that outlasts the connection's timeout fails instead of waiting on, and a
 // scheduler that stopped answering counts as down, so later calls do not wait on it again.
 int give_up(http_t *, void *) {
-    mark_down(cupsServer());
+    char server[256];
+    current_server(server, sizeof server);
+    mark_down(server);
     return 0;
 }
 
@@ -57,40 +84,44 @@ int give_up_or_wait(http_t *http, void *seconds) {
 }
 
 bool known_down(const char *server) {
-    if (!any_down.load()) return false;
-    std::lock_guard<std::mutex> hold(down_lock);
-    return down_server == server && time(nullptr) - down_checked < kDownSeconds;
+    if (down_count.load() == 0) return false;
+    std::lock_guard<std::mutex> hold(states_lock);
+    ServerState *s = state_of(server);
+    return s->down && time(nullptr) - s->down_checked < kDownSeconds;
 }
 
 void mark_down(const char *server) {
-    std::lock_guard<std::mutex> hold(down_lock);
-    if (!any_down.load() || down_server != server) {
-        down_server = server;
-        down_since = time(nullptr);
+    std::lock_guard<std::mutex> hold(states_lock);
+    ServerState *s = state_of(server);
+    if (!s->down) {
+        s->down = true;
+        s->down_since = time(nullptr);
+        down_count++;
     }
-    down_checked = time(nullptr);
-    any_down.store(true);
+    s->down_checked = time(nullptr);
 }
 
 void mark_up(const char *server) {
-    std::lock_guard<std::mutex> hold(down_lock);
-    up_server = server;
-    if (down_server == server) {
-        down_server.clear();
-        any_down.store(false);
+    std::lock_guard<std::mutex> hold(states_lock);
+    ServerState *s = state_of(server);
+    s->answered = true;
+    if (s->down) {
+        s->down = false;
+        down_count--;
     }
 }
 
 // Whether `server` answered earlier in this run and has been refusing for less than the
 // restart time.
 bool restarting(const char *server) {
-    std::lock_guard<std::mutex> hold(down_lock);
-    return up_server == server && any_down.load() && down_server == server &&
-           time(nullptr) - down_since < kRestartSeconds;
+    std::lock_guard<std::mutex> hold(states_lock);
+    ServerState *s = state_of(server);
+    return s->answered && s->down && time(nullptr) - s->down_since < kRestartSeconds;
 }
 
-http_t *attempt(const char *server) {
-    return httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+// One connection attempt to the calling thread's server.
+http_t *attempt() {
+    return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                         kConnectMilliseconds, nullptr);
 }
 
@@ -98,8 +129,7 @@ http_t *attempt(const char *server) {
 // status line say what the run waits for. Null when it did not come back in time or the run
 // is ending.
 http_t *wait_for_restart(const char *server) {
-    char label[256];
-    cups_server_label(label, sizeof label);
+    const char *label = server;
     DebugPrintf("Waiting up to %d s for the CUPS server %s, which refuses connections\n",
                 (int)kRestartSeconds, label);
     char text[300];
@@ -109,7 +139,7 @@ http_t *wait_for_restart(const char *server) {
     while (!http && restarting(server) && !termination_pending()) {
         struct timespec second = {1, 0};
         nanosleep(&second, nullptr);
-        http = attempt(server);
+        http = attempt();
         if (!http) mark_down(server);
     }
     terminal_status_clear();
@@ -163,18 +193,19 @@ void cups_server_name(char *out, size_t size) { cups_server_label(out, size); }
 void cups_client_reset() {
     cups_query_release_all();
     {
-        std::lock_guard<std::mutex> hold(down_lock);
-        down_server.clear();
-        any_down.store(false);
+        std::lock_guard<std::mutex> hold(states_lock);
+        for (int i = 0; i < state_count; i++) states[i].down = false;
+        down_count.store(0);
     }
     cupsSetServer(nullptr);
 }
 
 http_t *cups_connect(double io_seconds) {
-    const char *server = cupsServer();
+    char server[256];
+    current_server(server, sizeof server);
     http_t *http = nullptr;
     if (!known_down(server)) {
-        http = attempt(server);
+        http = attempt();
         if (!http) mark_down(server);
     }
     if (!http && restarting(server)) http = wait_for_restart(server);
@@ -186,8 +217,9 @@ http_t *cups_connect(double io_seconds) {
 }
 
 http_t *cups_reconnect(double io_seconds) {
-    const char *server = cupsServer();
-    http_t *http = attempt(server);
+    char server[256];
+    current_server(server, sizeof server);
+    http_t *http = attempt();
     if (!http) {
         cups_set_error(RPC_S_SERVER_UNAVAILABLE);
         return nullptr;
@@ -224,7 +256,9 @@ DWORD cups_set_error_from_ipp() {
             break;
     }
     // The request failed because the scheduler stopped answering (see give_up).
-    if (known_down(cupsServer())) code = RPC_S_SERVER_UNAVAILABLE;
+    char server[256];
+    current_server(server, sizeof server);
+    if (known_down(server)) code = RPC_S_SERVER_UNAVAILABLE;
     cups_set_error(code);
     // A request refused for want of a password says so, naming the server and the user.
     if (code == ERROR_ACCESS_DENIED && cups_password_refusal()[0]) {
@@ -244,16 +278,44 @@ DWORD cups_set_error_from_ipp() {
 
 namespace {
 
-// The run's one connection for queries on this thread (lookups, media, defaults): kept open,
-// so that a server is asked for a password, or a TLS handshake made, once rather than for
-// every step. Closed when the thread (or the process) ends.
+// The run's connections for queries on this thread (lookups, media, defaults), one per
+// server: kept open, so that a server is asked for a password, or a TLS handshake made, once
+// rather than for every step. Closed when the thread (or the process) ends.
 struct SharedConnection {
-    http_t *http = nullptr;
-    ~SharedConnection() {
-        if (http) httpClose(http);
+    char server[256];
+    http_t *http;
+};
+struct SharedConnections {
+    SharedConnection slots[kStatesLimit] = {};
+    ~SharedConnections() {
+        for (SharedConnection &slot : slots)
+            if (slot.http) httpClose(slot.http);
     }
 };
-thread_local SharedConnection shared;
+thread_local SharedConnections shared;
+
+// The slot that holds connection `http`, or null.
+SharedConnection *slot_holding(http_t *http) {
+    if (!http) return nullptr;
+    for (SharedConnection &slot : shared.slots)
+        if (slot.http == http) return &slot;
+    return nullptr;
+}
+
+// The slot of `server`: its own, else a free one, else (more servers than slots) the first,
+// whose connection is closed.
+SharedConnection *slot_for(const char *server) {
+    SharedConnection *free_slot = nullptr;
+    for (SharedConnection &slot : shared.slots) {
+        if (slot.http && strcmp(slot.server, server) == 0) return &slot;
+        if (!slot.http && !free_slot) free_slot = &slot;
+    }
+    SharedConnection *slot = free_slot ? free_slot : &shared.slots[0];
+    if (slot->http) httpClose(slot->http);
+    slot->http = nullptr;
+    cups_copy_text(slot->server, sizeof slot->server, server);
+    return slot;
+}
 
 }  // namespace
 
@@ -262,7 +324,11 @@ bool cups_transport_failed(http_t *http) {
     ipp_status_t status = cupsLastError();
     bool failed = httpError(http) != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
                   status == IPP_STATUS_ERROR_INTERNAL;
-    if (failed) mark_down(cupsServer());
+    if (failed) {
+        char server[256];
+        current_server(server, sizeof server);
+        mark_down(server);
+    }
     return failed;
 }
 
@@ -278,11 +344,11 @@ ipp_t *cups_do_request(http_t **http, ipp_t *request, double io_seconds) {
     }
     // The connection went while the request was under way: once more over a new one, which
     // waits for a server that is restarting.
-    bool was_shared = *http == shared.http;
+    SharedConnection *slot = slot_holding(*http);
     httpClose(*http);
-    if (was_shared) shared.http = nullptr;
+    if (slot) slot->http = nullptr;
     *http = cups_connect(io_seconds);
-    if (was_shared) shared.http = *http;
+    if (slot) slot->http = *http;
     if (!*http) {
         ippDelete(again);
         return nullptr;
@@ -291,22 +357,27 @@ ipp_t *cups_do_request(http_t **http, ipp_t *request, double io_seconds) {
 }
 
 http_t *cups_query_connect(double io_seconds) {
-    if (shared.http && httpError(shared.http) == 0) {
-        httpSetTimeout(shared.http, io_seconds, give_up, nullptr);
+    char server[256];
+    current_server(server, sizeof server);
+    SharedConnection *slot = slot_for(server);
+    if (slot->http && httpError(slot->http) == 0) {
+        httpSetTimeout(slot->http, io_seconds, give_up, nullptr);
         cups_password_install();
-        return shared.http;
+        return slot->http;
     }
-    if (shared.http) httpClose(shared.http);
-    shared.http = cups_connect(io_seconds);
-    return shared.http;
+    if (slot->http) httpClose(slot->http);
+    slot->http = cups_connect(io_seconds);
+    return slot->http;
 }
 
 void cups_query_release_all() {
-    if (shared.http) httpClose(shared.http);
-    shared.http = nullptr;
+    for (SharedConnection &slot : shared.slots) {
+        if (slot.http) httpClose(slot.http);
+        slot.http = nullptr;
+    }
 }
 
 void cups_query_release(http_t *http) {
-    if (!http || http == shared.http) return;
+    if (!http || slot_holding(http)) return;
     httpClose(http);
 }

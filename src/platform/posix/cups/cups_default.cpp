@@ -91,6 +91,16 @@ bool service_expected(const char *server) {
 
 }  // namespace
 
+bool cups_added_default(char *out, size_t size) {
+    char named[256], local[256], address[160];
+    named_default(named, sizeof named);
+    if (!named[0] ||
+        !cups_split_server(named, local, sizeof local, address, sizeof address, nullptr, 0))
+        return false;
+    cups_copy_text(out, size, named);
+    return true;
+}
+
 bool cups_default_unreachable(char *queue, size_t size) {
     queue[0] = '\0';
     if (cups_last_error() != RPC_S_SERVER_UNAVAILABLE) return false;

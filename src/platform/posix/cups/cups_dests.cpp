@@ -141,6 +141,8 @@ bool cups_apply_dest(CupsQueue *q, const char *instance) {
 
 bool cups_default_dest(char *out, size_t size) {
     out[0] = '\0';
+    // libcups would look such a name up on its own server, which does not have it.
+    if (cups_added_default(out, size)) return true;
     http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return false;
     cups_dest_t *dest = cupsGetNamedDest(http, nullptr, nullptr);
@@ -157,8 +159,11 @@ bool cups_media_by_name(const char *queue, const char *name, char *pwg, size_t s
     if (!name || !*name) return false;
     CupsQueue found;
     memset(&found, 0, sizeof found);
-    http_t *http = queue && *queue ? cups_query_connect(kQuerySeconds) : nullptr;
-    cups_dest_t *dest = http ? cups_named_dest(http, queue) : nullptr;
+    char local[256] = "", address[160] = "";
+    if (queue) cups_split_server(queue, local, sizeof local, address, sizeof address, nullptr, 0);
+    CupsServerScope scope(address);
+    http_t *http = local[0] ? cups_query_connect(kQuerySeconds) : nullptr;
+    cups_dest_t *dest = http ? cups_named_dest(http, local) : nullptr;
     cups_dinfo_t *info = dest ? cupsCopyDestInfo(http, dest) : nullptr;
     if (info) {
         cups_size_t media;

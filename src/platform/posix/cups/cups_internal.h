@@ -92,3 +92,37 @@ void cups_query_release(http_t *http);
 
 // Closes the calling thread's query connection (the server may be another one now).
 void cups_query_release_all();
+
+// The servers the profile's "[pellmark] servers=HOST[:PORT],…" adds (their count, the server
+// libcups finds itself included when named there).
+int cups_added_server_count();
+
+// The added server at `index`: its name as the profile writes it and its address
+// ("host:port"). False past the end, and for an entry that is the server libcups finds.
+bool cups_added_server(int index, char *shown, size_t shown_size, char *address,
+                       size_t address_size);
+
+// Parts a destination name "queue[/instance]@server" whose server is one the profile adds:
+// `local` gets "queue[/instance]", `address` the server's address and `shown` (may be null)
+// the server as the profile writes it; true. Any other name is a queue of the server libcups
+// finds (CUPS allows '@' in queue names): `local` gets it whole and `address` "", false.
+bool cups_split_server(const char *name, char *local, size_t local_size, char *address,
+                       size_t address_size, char *shown, size_t shown_size);
+
+// The default destination the user names (LPDEST, PRINTER, the user's lpoptions, then the
+// system's) when it is a queue of a server the profile adds: copied into `out`, true.
+bool cups_added_default(char *out, size_t size);
+
+// Makes libcups on this thread talk to server `address` ("host:port") until the scope ends:
+// connections, the logs' server names, the password and certificate checks and libcups'
+// own destination calls (which treat a connection to any other server as a printer of its
+// own). A null or empty address changes nothing, so an inner scope keeps the outer server.
+struct CupsServerScope {
+    explicit CupsServerScope(const char *address);
+    ~CupsServerScope();
+    CupsServerScope(const CupsServerScope &) = delete;
+    CupsServerScope &operator=(const CupsServerScope &) = delete;
+    bool switched;
+    char saved[256];
+    int saved_port;
+};

@@ -13,6 +13,7 @@
 
 struct CupsJob {
     http_t *http;
+    char server[160];  // the added server it is on, "" for the one libcups finds
     char queue[128];
     int id;
     bool failed;  // a write was refused: the document can only be cancelled now
@@ -28,6 +29,7 @@ constexpr double kJobSeconds = 60.0;
 // cancelled when it answers again in this run: before the next job starts and at the end of
 // the run. A run with more such jobs than the list holds reports the extra ones at once.
 struct PendingCancel {
+    char server[160];  // as CupsJob's
     char queue[128];
     int id;
 };
@@ -44,16 +46,22 @@ bool send_cancel(http_t *http, const char *queue, int id) {
     return status < IPP_STATUS_ERROR_INTERNAL;
 }
 
-// Tries the cancels still owed, over one connection made even if the scheduler was found
-// down. Jobs stay on the list while it does not answer.
+// Tries the cancels still owed, over one connection per job made even if its scheduler was
+// found down. Jobs stay on the list while their scheduler does not answer.
 void retry_pending_cancels() {
     if (pending_count == 0) return;
     int kept = 0;
-    bool answering = true;  // one failed connection is enough to know it is still away
+    // One failed connection is enough to know that a server is still away.
+    char away[kPendingLimit][160];
+    int away_count = 0;
     for (int i = 0; i < pending_count; i++) {
         PendingCancel *p = &pending[i];
-        http_t *http = answering ? cups_reconnect(10.0) : nullptr;
-        answering = http != nullptr;
+        bool known_away = false;
+        for (int j = 0; j < away_count && !known_away; j++)
+            known_away = strcmp(away[j], p->server) == 0;
+        CupsServerScope scope(p->server);
+        http_t *http = known_away ? nullptr : cups_reconnect(10.0);
+        if (!http && !known_away) cups_copy_text(away[away_count++], sizeof away[0], p->server);
         if (!send_cancel(http, p->queue, p->id)) pending[kept++] = *p;
     }
     pending_count = kept;
@@ -65,22 +73,26 @@ void cancels_at_exit() {
     retry_pending_cancels();
     for (int i = 0; i < pending_count; i++)
         fprintf(stderr,
-                "Pellmark: CUPS job %d on %s could not be cancelled: the scheduler does not "
+                "Pellmark: CUPS job %d on %s%s%s could not be cancelled: the scheduler does not "
                 "answer\n",
-                pending[i].id, pending[i].queue);
+                pending[i].id, pending[i].queue, pending[i].server[0] ? " at " : "",
+                pending[i].server);
 }
 
-// Cancels job `id` on `queue` over a fresh connection (the job's own connection may be in
-// the middle of a document body, which cannot carry another request). A scheduler that does
-// not answer is asked again later.
-void cancel_on_scheduler(const char *queue, int id) {
+// Cancels job `id` on `queue` of `server` ("" for the one libcups finds) over a fresh
+// connection (the job's own connection may be in the middle of a document body, which cannot
+// carry another request). A scheduler that does not answer is asked again later.
+void cancel_on_scheduler(const char *server, const char *queue, int id) {
+    CupsServerScope scope(server);
     if (send_cancel(cups_connect(10.0), queue, id)) return;
     if (pending_count == kPendingLimit || termination_pending()) {  // no later chance
-        fprintf(stderr, "Pellmark: CUPS job %d on %s could not be cancelled\n", id, queue);
+        fprintf(stderr, "Pellmark: CUPS job %d on %s%s%s could not be cancelled\n", id, queue,
+                server[0] ? " at " : "", server);
         return;
     }
     static bool registered = false;
     if (!registered) registered = atexit(cancels_at_exit) == 0;
+    cups_copy_text(pending[pending_count].server, sizeof pending[pending_count].server, server);
     cups_copy_text(pending[pending_count].queue, sizeof pending[pending_count].queue, queue);
     pending[pending_count].id = id;
     pending_count++;
@@ -174,6 +186,12 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
         cups_set_error(*error = ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
+    // A queue of an added server ("office@printhost") is created there; every later call on
+    // the job talks to that server again.
+    char local[256];
+    cups_split_server(queue, local, sizeof local, job->server, sizeof job->server, nullptr, 0);
+    CupsServerScope scope(job->server);
+    queue = local;
     cups_split_dest(queue, job->queue, sizeof job->queue);
     job->http = cups_connect(kJobSeconds);
     if (!job->http) {
@@ -235,7 +253,7 @@ CupsJob *cups_job_start(const char *queue, const char *title, const CupsJobOptio
     if (cupsStartDocument(job->http, job->queue, job->id, name, mime_type(format), 1) !=
         HTTP_STATUS_CONTINUE) {
         *error = cups_set_error_from_ipp();
-        cancel_on_scheduler(job->queue, job->id);
+        cancel_on_scheduler(job->server, job->queue, job->id);
         free_job(job);
         return nullptr;
     }
@@ -248,6 +266,7 @@ int cups_job_id(const CupsJob *job) { return job ? job->id : 0; }
 bool cups_job_write(CupsJob *job, const void *bytes, size_t count) {
     if (!job || job->failed) return false;
     if (count == 0) return true;
+    CupsServerScope scope(job->server);
     if (cupsWriteRequestData(job->http, static_cast<const char *>(bytes), count) !=
         HTTP_STATUS_CONTINUE) {
         job->failed = true;
@@ -259,6 +278,7 @@ bool cups_job_write(CupsJob *job, const void *bytes, size_t count) {
 
 bool cups_job_flush(CupsJob *job) {
     if (!job || job->failed) return false;
+    CupsServerScope scope(job->server);
     if (httpFlushWrite(job->http) < 0) {
         job->failed = true;
         cups_set_error(ERROR_WRITE_FAULT);
@@ -273,6 +293,7 @@ int cups_job_finish(CupsJob *job) {
         cups_job_cancel(job);
         return SP_ERROR;
     }
+    CupsServerScope scope(job->server);
     ipp_status_t status = cupsFinishDocument(job->http, job->queue);
     int result = 0;
     CupsJobState state;
@@ -285,7 +306,7 @@ int cups_job_finish(CupsJob *job) {
         // The scheduler may still hold a half-received document: make sure it never prints.
         httpClose(job->http);
         job->http = nullptr;
-        cancel_on_scheduler(job->queue, job->id);
+        cancel_on_scheduler(job->server, job->queue, job->id);
     }
     free_job(job);
     return result;
@@ -296,6 +317,6 @@ void cups_job_cancel(CupsJob *job) {
     // Closing the connection first abandons a document body that is still open.
     httpClose(job->http);
     job->http = nullptr;
-    cancel_on_scheduler(job->queue, job->id);
+    cancel_on_scheduler(job->server, job->queue, job->id);
     free_job(job);
 }

@@ -46,11 +46,14 @@ void join_keywords(ipp_attribute_t *attr, char *out, size_t size) {
 bool cups_job_state(const char *dest, int id, CupsJobState *out) {
     memset(out, 0, sizeof *out);
     out->phase = CUPS_JOB_UNKNOWN;
+    char local[256], address[160];
+    cups_split_server(dest, local, sizeof local, address, sizeof address, nullptr, 0);
+    CupsServerScope scope(address);
     http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) http = cups_reconnect(kQuerySeconds);  // also while the server counts as down
     if (!http) return false;
     char queue[128], uri[512];
-    cups_split_dest(dest, queue, sizeof queue);
+    cups_split_dest(local, queue, sizeof queue);
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
                      "/printers/%s", queue);
     ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);

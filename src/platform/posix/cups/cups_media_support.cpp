@@ -33,10 +33,13 @@ bool custom_limit(const char *name, const char *prefix, int *w, int *l) {
 }  // namespace
 
 int cups_queue_has_media(const char *dest, int width_hmm, int length_hmm) {
+    char local[256], address[160];
+    cups_split_server(dest, local, sizeof local, address, sizeof address, nullptr, 0);
+    CupsServerScope scope(address);
     http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return -1;
     char queue[128], uri[512];
-    cups_split_dest(dest, queue, sizeof queue);  // an instance prints on its queue's paper
+    cups_split_dest(local, queue, sizeof queue);  // an instance prints on its queue's paper
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0,
                      "/printers/%s", queue);
     ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);

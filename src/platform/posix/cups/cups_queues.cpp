@@ -7,6 +7,7 @@
 
 #include "cups/cups_client.h"
 #include "cups/cups_internal.h"
+#include "spool/printer_notes.h"
 
 namespace {
 
@@ -121,7 +122,12 @@ void default_name(http_t *http, char *out, size_t size) {
 
 }  // namespace
 
-int cups_list_queues(CupsQueue *out, int max) {
+namespace {
+
+// The queues of the calling thread's server (see CupsServerScope), under their own names;
+// `with_default` marks the user's default destination among them. 0 when the server does
+// not answer or has none; cups_last_error() tells which.
+int list_server(CupsQueue *out, int max, bool with_default) {
     http_t *http = cups_query_connect(kQuerySeconds);
     if (!http) return 0;
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
@@ -137,7 +143,9 @@ int cups_list_queues(CupsQueue *out, int max) {
     }
     if (response) {
         char default_queue[128] = "";
-        if (http) default_name(http, default_queue, sizeof default_queue);
+        if (http && with_default) default_name(http, default_queue, sizeof default_queue);
+        char server[160];
+        cups_server_label(server, sizeof server);
         ipp_attribute_t *a = ippFirstAttribute(response);
         while (a && count < max) {
             if (ippGetGroupTag(a) != IPP_TAG_PRINTER) {
@@ -146,12 +154,64 @@ int cups_list_queues(CupsQueue *out, int max) {
             }
             if (read_queue(response, &a, &out[count])) {
                 out[count].is_default = strcasecmp(out[count].name, default_queue) == 0;
+                cups_copy_text(out[count].server, sizeof out[count].server, server);
                 count++;
             }
         }
         ippDelete(response);
     }
     cups_query_release(http);
+    return count;
+}
+
+// Gives queue `q` of an added server its name there, "queue@server". False when the whole
+// name does not fit; the queue then cannot be named and is left out.
+bool name_on_server(CupsQueue *q, const char *shown) {
+    char name[sizeof q->name];
+    if (snprintf(name, sizeof name, "%s@%s", q->name, shown) >= (int)sizeof name) return false;
+    cups_copy_text(q->name, sizeof q->name, name);
+    return true;
+}
+
+// Appends the queues of every server the profile adds to out[count..max), each named
+// "queue@server"; returns the new count. A server that does not answer is left out with one
+// note naming it.
+int list_added_servers(CupsQueue *out, int count, int max) {
+    for (int i = 0; i < cups_added_server_count() && count < max; i++) {
+        char shown[128], address[160];
+        if (!cups_added_server(i, shown, sizeof shown, address, sizeof address)) continue;
+        CupsServerScope scope(address);
+        int listed = list_server(out + count, max - count, false);
+        if (listed == 0 && cups_last_error() != ERROR_SUCCESS) {
+            char key[200];
+            snprintf(key, sizeof key, "servers/down/%s", address);
+            printer_note(key, true,
+                         "Pellmark: the CUPS server %s did not answer: its queues are not "
+                         "listed",
+                         address);
+        }
+        int kept = count;
+        for (int j = count; j < count + listed; j++) {
+            if (!name_on_server(&out[j], shown)) continue;
+            if (kept != j) out[kept] = out[j];
+            kept++;
+        }
+        count = kept;
+    }
+    return count;
+}
+
+}  // namespace
+
+int cups_list_queues(CupsQueue *out, int max) {
+    int count = list_server(out, max, true);
+    // The answer of the scheduler libcups finds is the list's: callers say when it is down.
+    DWORD error = cups_last_error();
+    char reason[512];
+    cups_copy_text(reason, sizeof reason, cups_last_reason());
+    count = list_added_servers(out, count, max);
+    cups_set_error(error);
+    cups_set_reason(reason);
     return count;
 }
 
@@ -165,14 +225,17 @@ bool cups_find_queue(const char *name, CupsQueue *out) {
         cups_set_error(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    char queue[128];
-    const char *instance = cups_split_dest(name, queue, sizeof queue);
-    int count = cups_list_queues(all, kFindLimit);
+    char local[256], address[160], shown[128], queue[128];
+    bool added =
+        cups_split_server(name, local, sizeof local, address, sizeof address, shown, sizeof shown);
+    CupsServerScope scope(added ? address : nullptr);
+    const char *instance = cups_split_dest(local, queue, sizeof queue);
+    int count = list_server(all, kFindLimit, !added);
     bool found = false;
     for (int i = 0; i < count && !found; i++) {
         if (strcasecmp(all[i].name, queue) != 0) continue;
         *out = all[i];
-        found = cups_apply_dest(out, instance);
+        found = cups_apply_dest(out, instance) && (!added || name_on_server(out, shown));
     }
     // An empty list with an error keeps that error (scheduler down); otherwise the name is
     // simply not a queue of this scheduler.

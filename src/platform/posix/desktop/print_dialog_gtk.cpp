@@ -1,9 +1,10 @@
 // The print dialog on the desktop: see print_dialog_gtk.h.
 //
-// GTK's dialog lists the queues of the CUPS scheduler (and its own "Print to File"). The
-// spooler's printers that are not CUPS queues (the built-in PDF and PostScript printers and
-// the profile's [devices] entries) cannot appear in that list, so a tab of the dialog offers
-// them; choosing one there prints on it whatever the General tab shows.
+// GTK's dialog lists the queues of the CUPS scheduler libcups finds (and its own "Print to
+// File"). The spooler's other printers (the built-in PDF and PostScript printers, the
+// profile's [devices] entries and the queues of the servers the profile adds) cannot appear
+// in that list, so a tab of the dialog offers them; choosing one there prints on it whatever
+// the General tab shows.
 #include "desktop/print_dialog_gtk.h"
 
 #include <gtk/gtk.h>
@@ -73,37 +74,46 @@ void add_profile_printer(const char *key, const char *, void *combo) {
     gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), key);
 }
 
-// True when the spooler's printer of that name is not a CUPS queue.
-bool own_printer(const char *name) {
-    PrinterInfo info;
-    DWORD error;
-    return registry_find(name, &info, &error) && info.origin != ORIGIN_CUPS;
+// Adds a printer the General tab cannot show to the tab's list.
+void add_unlisted_printer(const char *name, PrinterKind kind, void *combo) {
+    if (kind != PRINTER_QUEUE) gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(combo), name);
 }
 
-// The tab with Pellmark's own printers. Its first entry leaves the choice to the General tab;
-// the current printer is chosen when it is one of these.
-GtkWidget *make_printer_tab(const char *current, GtkWidget **combo) {
-    *combo = gtk_combo_box_text_new();
-    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(*combo), "The printer on the General tab");
-    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(*combo), "PDF");
-    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(*combo), "PostScript");
-    profile_file_keys("devices", add_profile_printer, *combo);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(*combo), 0);
-    if (own_printer(current)) {
-        GtkTreeModel *model = gtk_combo_box_get_model(GTK_COMBO_BOX(*combo));
-        GtkTreeIter it;
-        for (bool ok = gtk_tree_model_get_iter_first(model, &it); ok;
-             ok = gtk_tree_model_iter_next(model, &it)) {
-            char *name = nullptr;
-            gtk_tree_model_get(model, &it, 0, &name, -1);
-            bool match = name && strcasecmp(name, current) == 0;
-            g_free(name);
-            if (match) {
-                gtk_combo_box_set_active_iter(GTK_COMBO_BOX(*combo), &it);
-                break;
-            }
+// Makes the entry named `name` (ASCII case ignored) the combo box's choice, when it has one
+// past the first.
+void choose_entry(GtkComboBox *combo, const char *name) {
+    GtkTreeModel *model = gtk_combo_box_get_model(combo);
+    GtkTreeIter it;
+    bool ok = gtk_tree_model_get_iter_first(model, &it);
+    for (ok = ok && gtk_tree_model_iter_next(model, &it); ok;
+         ok = gtk_tree_model_iter_next(model, &it)) {
+        char *entry = nullptr;
+        gtk_tree_model_get(model, &it, 0, &entry, -1);
+        bool match = entry && strcasecmp(entry, name) == 0;
+        g_free(entry);
+        if (match) {
+            gtk_combo_box_set_active_iter(combo, &it);
+            return;
         }
     }
+}
+
+// The tab with the printers the General tab cannot show (those `printers` lists that are
+// not queues of the scheduler GTK asks; without it the built-in printers and the profile's
+// entries). Its first entry leaves the choice to the General tab; the current printer is
+// chosen when it is one of these.
+GtkWidget *make_printer_tab(const char *current, PrinterList printers, GtkWidget **combo) {
+    *combo = gtk_combo_box_text_new();
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(*combo), "The printer on the General tab");
+    if (printers) {
+        printers(add_unlisted_printer, *combo);
+    } else {
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(*combo), "PDF");
+        gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(*combo), "PostScript");
+        profile_file_keys("devices", add_profile_printer, *combo);
+    }
+    gtk_combo_box_set_active(GTK_COMBO_BOX(*combo), 0);
+    choose_entry(GTK_COMBO_BOX(*combo), current);
     GtkWidget *label = gtk_label_new_with_mnemonic("Print o_n:");
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), *combo);
     GtkWidget *grid = gtk_grid_new();
@@ -218,8 +228,9 @@ bool print_dialog_gtk_run(PrintChoices *choices, PrinterCheck exists, PrinterSwi
     gtk_print_unix_dialog_set_support_selection(dialog, FALSE);
     preset(dialog, choices);
     GtkWidget *combo;
-    gtk_print_unix_dialog_add_custom_tab(dialog, make_printer_tab(choices->printer, &combo),
-                                         gtk_label_new("Pellmark printers"));
+    gtk_print_unix_dialog_add_custom_tab(
+        dialog, make_printer_tab(choices->printer, choices->printers, &combo),
+        gtk_label_new("Pellmark printers"));
     g_signal_connect(combo, "changed", G_CALLBACK(own_printer_chosen), widget);
     g_signal_connect_after(widget, "map", G_CALLBACK(dialog_mapped), combo);
     gtk_window_set_modal(GTK_WINDOW(widget), TRUE);

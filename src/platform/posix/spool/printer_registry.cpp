@@ -236,7 +236,7 @@ bool could_be_queue(const char *name) {
 // is neither a built-in printer nor a profile entry, and the scheduler did not answer.
 void note_no_scheduler(const char *name) {
     char server[256];
-    cups_server_name(server, sizeof server);
+    cups_dest_server(name, server, sizeof server);
     char key[160] = "scheduler/";
     copy_cut(key + 10, sizeof key - 10, name);
     printer_note(key, false,
@@ -314,6 +314,29 @@ bool registry_find(const char *name, PrinterInfo *out, DWORD *error) {
     return false;
 }
 
+namespace {
+
+// The default printer `name`, a queue of a server that does not answer: it stays the default,
+// so that opening it fails as any printer that cannot be opened, and no file is written in
+// its place. The note names the server once per run.
+void unreachable_default(const char *name, PrinterInfo *out) {
+    char server[256];
+    cups_dest_server(name, server, sizeof server);
+    char key[320];
+    snprintf(key, sizeof key, "default/%s", server);
+    printer_note(key, true,
+                 "Pellmark: the default printer %s is a queue of the CUPS server %s, which "
+                 "does not answer",
+                 name, server);
+    CupsQueue q;
+    memset(&q, 0, sizeof q);
+    snprintf(q.name, sizeof q.name, "%.127s", name);
+    q.formats = CUPS_TAKES_PDF;
+    from_queue(&q, out);
+}
+
+}  // namespace
+
 void registry_default_printer(PrinterInfo *out) {
     char name[256];
     if (cups_default_dest(name, sizeof name)) {
@@ -323,23 +346,12 @@ void registry_default_printer(PrinterInfo *out) {
             from_queue(&q, out);
             return;
         }
+        if (cups_last_error() == RPC_S_SERVER_UNAVAILABLE) {
+            unreachable_default(name, out);
+            return;
+        }
     } else if (cups_default_unreachable(name, sizeof name)) {
-        // The default is a queue of a server that does not answer: it stays the default, so
-        // that opening it fails as any printer that cannot be opened, and no file is written
-        // in its place.
-        char server[256];
-        cups_server_name(server, sizeof server);
-        char key[320];
-        snprintf(key, sizeof key, "default/%s", server);
-        printer_note(key, true,
-                     "Pellmark: the default printer %s is a queue of the CUPS server %s, which "
-                     "does not answer",
-                     name, server);
-        CupsQueue q;
-        memset(&q, 0, sizeof q);
-        snprintf(q.name, sizeof q.name, "%.127s", name);
-        q.formats = CUPS_TAKES_PDF;
-        from_queue(&q, out);
+        unreachable_default(name, out);
         return;
     }
     builtin("PDF", out);

@@ -15,7 +15,7 @@
 
 // Raised whenever either table or a record they pass (Window, DialogTemplate, PrintChoices,
 // PrinterInfo) changes its layout.
-const int DESKTOP_MODULE_VERSION = 2;
+const int DESKTOP_MODULE_VERSION = 3;
 #define DESKTOP_MODULE_SYMBOL "pellmark_desktop_module"
 #define DESKTOP_MODULE_FILE "pellmark-desktop.so"
 
