@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/test_support.h"
+#include "user/dialog_notice.h"
 #include "user/window_styles.h"
 #include "user/window_table.h"
 
@@ -134,6 +135,26 @@ TEST(DialogManager, WindowsKeepTheirTexts) {
     EXPECT_EQ(GetDlgItemTextA(dialog, 100, text, sizeof text), 511u) << "kept up to 511 bytes";
     EXPECT_FALSE(SetDlgItemTextA(dialog, 555, "no such control"));
     DestroyWindow(dialog);
+}
+
+// A notice while a call waits borrows the progress box's status and gives it back; the newest
+// box is the one that shows it, and a second notice changes the text, not the saved one.
+TEST(DialogManager, ANoticeBorrowsTheProgressBoxStatusAndGivesItBack) {
+    HWND older = CreateDialogParamA(nullptr, "AbrtDlg", nullptr, StubbornProc, 0);
+    HWND box = CreateDialogParamA(nullptr, "AbrtDlg", nullptr, StubbornProc, 0);
+    SetDlgItemTextA(box, 100, "r.txt (page 3)");
+    char text[600];
+    dialog_notice("waiting for 127.0.0.1:631");
+    GetDlgItemTextA(box, 100, text, sizeof text);
+    EXPECT_STREQ(text, "waiting for 127.0.0.1:631") << "the newest box shows the notice";
+    GetDlgItemTextA(older, 100, text, sizeof text);
+    EXPECT_STREQ(text, "Printing...") << "an older box keeps its own status";
+    dialog_notice("waiting for 127.0.0.1:632");
+    dialog_notice_end();
+    GetDlgItemTextA(box, 100, text, sizeof text);
+    EXPECT_STREQ(text, "r.txt (page 3)") << "the box's own status, not the first notice";
+    DestroyWindow(box);
+    DestroyWindow(older);
 }
 
 }  // namespace

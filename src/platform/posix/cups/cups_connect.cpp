@@ -10,7 +10,7 @@
 #include "cups/cups_internal.h"
 #include "core/termination.h"
 #include "diag/debug_log.h"
-#include "user/terminal_ui.h"
+#include "user/dialog_notice.h"
 
 namespace {
 
@@ -125,24 +125,25 @@ http_t *attempt() {
                         kConnectMilliseconds, nullptr);
 }
 
-// Tries `server` again about once a second while it is restarting; the log and the terminal's
-// status line say what the run waits for. Null when it did not come back in time or the run
-// is ending.
+// Tries `server` again about once a second while it is restarting; the log and the progress
+// box (or a notice of its own, see dialog_notice.h) say what the run waits for. Null when it did
+// not come back in time or the run is ending.
 http_t *wait_for_restart(const char *server) {
     const char *label = server;
     DebugPrintf("Waiting up to %d s for the CUPS server %s, which refuses connections\n",
                 (int)kRestartSeconds, label);
     char text[300];
     snprintf(text, sizeof text, "waiting for %s", label);
-    terminal_status_show("Pellmark", text);
+    dialog_notice(text);
     http_t *http = nullptr;
     while (!http && restarting(server) && !termination_pending()) {
         struct timespec second = {1, 0};
         nanosleep(&second, nullptr);
+        dialog_notice_pump();
         http = attempt();
         if (!http) mark_down(server);
     }
-    terminal_status_clear();
+    dialog_notice_end();
     DebugPrintf("The CUPS server %s %s\n", label, http ? "answers again" : "did not come back");
     return http;
 }

@@ -5,6 +5,7 @@
 #include "core/trace.h"
 #include "gdi/abort_check.h"
 #include "gdi/doc_copies.h"
+#include "gdi/document_sink.h"
 #include "platform/windows_services.h"
 
 namespace {
@@ -28,6 +29,7 @@ int document_state(DeviceContext *dc) {
 
 // A failed page or document loses the whole job: nothing half-printed is kept.
 int failed(DeviceContext *dc, int code) {
+    document_sink_say_failure(dc);
     copies_free(dc);
     if (dc->doc == DOC_OPEN) dc->ops->cancel_doc(dc);
     dc->doc = DOC_NONE;

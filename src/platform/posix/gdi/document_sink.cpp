@@ -1,6 +1,7 @@
 // Opening the destination of a document for a file printer: see document_sink.h.
 #include "gdi/document_sink.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 #include "core/handles.h"
@@ -73,4 +74,15 @@ int document_sink_open_cups(DeviceContext *dc, const char *title, CupsDocFormat 
     }
     dc->job_id = cups_job_id(dc->sink.job);
     return 0;
+}
+
+void document_sink_say_failure(const DeviceContext *dc) {
+    int e = dc->sink.error;
+    if (!e) return;
+    // A CUPS write fails as EIO; the print server's own cause was recorded with it. Any other
+    // errno (a cancel, a full disk) is the sink's own.
+    if (dc->sink.kind == SINK_CUPS && e == EIO && cups_last_error())
+        set_last_error_reason(cups_last_error(), cups_last_reason());
+    else
+        set_last_error(win32_error_from_errno(e));
 }

@@ -12,3 +12,8 @@ int document_sink_open(DeviceContext *dc, const char *doc_name, const char *outp
 // the job's id. 0 or SP_ERROR / SP_OUTOFDISK, with the last error (and the scheduler's own
 // reason) set on failure.
 int document_sink_open_cups(DeviceContext *dc, const char *title, CupsDocFormat format);
+
+// Sets the thread's last error to why the document's output failed, before the document is
+// given up: the print server's word when a CUPS job's write failed, else the failed write's
+// errno as a Win32 code. Nothing when the output has not failed.
+void document_sink_say_failure(const DeviceContext *dc);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/windows_services.h"
+#include "user/dialog_templates.h"
 #include "user/window_table.h"
 
 // Puts a message at the end of the thread's queue. Result: false when the queue is full.
@@ -16,6 +17,13 @@ void dialog_text_changed(Window *w);
 void dialog_removed(Window *dialog);
 // The modeless dialog the terminal shows (the newest one that exists), or nullptr.
 Window *dialog_on_terminal();
+// The control whose text stands for a modeless dialog's state (the progress box's status):
+// control 100, or the first static text when there is none; nullptr when it has neither.
+Window *dialog_status_control(Window *dialog);
+// Makes and shows on the desktop a window of the layer's own from `d`, without a procedure
+// and without taking the terminal's status line or Ctrl-C. Result: the dialog, or nullptr
+// when it could not be made. window_remove takes it away.
+Window *dialog_show_plain(const DialogTemplate *d);
 // Queues the click of the modeless dialog's Cancel button: WM_COMMAND with IDCANCEL.
 // Result: false when no modeless dialog exists.
 bool dialog_queue_cancel();

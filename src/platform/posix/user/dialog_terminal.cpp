@@ -22,13 +22,9 @@ const int MODELESS_LIMIT = 16;
 int modeless[MODELESS_LIMIT];  // handles, oldest first
 int modeless_count = 0;
 
-// The text a status line shows: control 100, or the first static text when there is none.
+// The text a status line shows.
 const char *status_text(Window *dialog) {
-    Window *c = window_control(dialog, STATUS_TEXT_ID);
-    for (int i = 0; !c && i < dialog->control_count; i++) {
-        Window *w = window_from_handle(dialog->controls[i]);
-        if (w && w->kind == WK_STATIC) c = w;
-    }
+    Window *c = dialog_status_control(dialog);
     return c ? c->text : "";
 }
 
@@ -38,6 +34,15 @@ void draw(Window *dialog) {
 }
 
 }  // namespace
+
+Window *dialog_status_control(Window *dialog) {
+    Window *c = window_control(dialog, STATUS_TEXT_ID);
+    for (int i = 0; !c && i < dialog->control_count; i++) {
+        Window *w = window_from_handle(dialog->controls[i]);
+        if (w && w->kind == WK_STATIC) c = w;
+    }
+    return c;
+}
 
 Window *dialog_on_terminal() {
     for (int i = modeless_count - 1; i >= 0; i--) {

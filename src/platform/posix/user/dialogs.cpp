@@ -149,6 +149,12 @@ HWND WINAPI CreateDialogParamA(HINSTANCE, LPCSTR name, HWND owner, DLGPROC proc,
     return (HWND)trace_end_handle(&t, window_hwnd(dialog));
 }
 
+Window *dialog_show_plain(const DialogTemplate *d) {
+    Window *dialog = build_dialog(d, nullptr, nullptr, false);
+    if (dialog && desktop_face_active()) desktop_dialog_show(dialog, d);
+    return dialog;
+}
+
 // Ends a modal dialog with `result` once its procedure returns; a modeless dialog is only
 // marked (it goes when it is destroyed). FALSE for anything but a dialog.
 BOOL WINAPI EndDialog(HWND window, INT_PTR result) {
