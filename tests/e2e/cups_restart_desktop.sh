@@ -10,6 +10,7 @@
 set -euo pipefail
 source "$PELLMARK_SOURCE_DIR/tests/e2e/lib/common.sh"
 source "$PELLMARK_SOURCE_DIR/tests/lib/cupsd_shared.sh"
+source "$PELLMARK_SOURCE_DIR/tests/lib/xvfb.sh"
 e2e_need lpadmin cups-client
 e2e_need Xvfb xvfb
 e2e_need xdotool xdotool
@@ -26,7 +27,7 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then  # GTK's libraries have no frame pointers
     export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-}:fast_unwind_on_malloc=0"
 fi
-XVFB_PID="" runner=""
+runner=""
 stop_all() {
     [ -n "$runner" ] && kill "$runner" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
@@ -39,15 +40,8 @@ trap stop_all EXIT
 cupsd_add_raw_queue Office
 socket=$CUPS_SERVER
 
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>xvfb.display >xvfb.log 2>&1 </dev/null &
-XVFB_PID=$!
-for _ in $(seq 1 100); do
-    [ -n "$(tr -dc '0-9' <xvfb.display)" ] && break
-    sleep 0.2
-done
-number=$(tr -dc '0-9' <xvfb.display)
-[ -n "$number" ] || e2e_missing "a running Xvfb ($(tail -n 3 xvfb.log))"
-export DISPLAY=":$number"
+xvfb_start || e2e_missing "a private X server (Xvfb; xvfb.sh says why above)"
+export DISPLAY=$XVFB_DISPLAY
 
 reports=()
 for i in $(seq -w 1 20); do

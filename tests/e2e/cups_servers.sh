@@ -21,6 +21,8 @@ export HOME="$dir/home"
 unset PELLMARK_FAULTS LPDEST PRINTER CUPS_ENCRYPTION
 mkdir -p home
 
+source "$PELLMARK_SOURCE_DIR/tests/lib/xvfb.sh"
+
 # The scheduler libcups finds: queue "office" (also on the second one: same name, two queues).
 source "$PELLMARK_SOURCE_DIR/tests/lib/cupsd.sh"
 cupsd_start || e2e_missing "a private CUPS scheduler (tests/lib/cupsd.sh)"
@@ -53,11 +55,10 @@ print(s.getsockname()[1], flush=True); time.sleep(600)' >silent.port &
 silent_pid=$!
 for _ in $(seq 1 50); do [ -s silent.port ] && break; sleep 0.1; done
 silent=127.0.0.1:$(cat silent.port)
-xvfb_pid=""
 stop_all() {
     set +e
     kill "$silent_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     if [ -n "${SECOND_PID:-}" ] && [ -n "${SECOND[1]:-}" ]; then
         eval "exec ${SECOND[1]}>&-"
         wait "$SECOND_PID" 2>/dev/null
@@ -248,24 +249,17 @@ assert_file "$got" "dialog: the queue chosen there prints on the second schedule
 # PDF, PostScript, then the second scheduler's queues in its order (annex, office), so two
 # steps down from PDF choose annex@SECOND.
 for tool in Xvfb xdotool; do e2e_need "$tool" "${tool,,}"; done
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>xvfb.display >xvfb.log 2>&1 </dev/null &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -n "$(tr -dc '0-9' <xvfb.display)" ] && break
-    sleep 0.2
-done
-number=$(tr -dc '0-9' <xvfb.display)
-[ -n "$number" ] || e2e_missing "a private X server (Xvfb): $(tail -n 3 xvfb.log)"
+xvfb_start || e2e_missing "a private X server (Xvfb; xvfb.sh says why above)"
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-}:fast_unwind_on_malloc=0"
 fi
-DISPLAY=":$number" NO_AT_BRIDGE=1 PELLMARK_UI=desktop PELLMARK_DEBUG="$dir/desktop.log" \
+DISPLAY="$XVFB_DISPLAY" NO_AT_BRIDGE=1 PELLMARK_UI=desktop PELLMARK_DEBUG="$dir/desktop.log" \
     timeout -k 5 120 "$PELLMARK" -interactive r.txt </dev/null >desktop.out 2>desktop.err &
 app_pid=$!
 id=""
 for _ in $(seq 1 300); do
-    id=$(DISPLAY=":$number" xdotool search --onlyvisible --name '^Print$' 2>/dev/null | head -n 1) || true
+    id=$(DISPLAY="$XVFB_DISPLAY" xdotool search --onlyvisible --name '^Print$' 2>/dev/null | head -n 1) || true
     [ -n "$id" ] && break
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.2
@@ -275,15 +269,15 @@ if [ -z "$id" ]; then
 else
     sleep 1  # GTK fills its list after the window shows
     for key in ctrl+Page_Down ctrl+Page_Down pause Tab Down Down alt+p; do
-        DISPLAY=":$number" xdotool windowfocus --sync "$id"
-        if [ "$key" = pause ]; then sleep 1; else DISPLAY=":$number" xdotool key --delay 150 "$key"; fi
+        DISPLAY="$XVFB_DISPLAY" xdotool windowfocus --sync "$id"
+        if [ "$key" = pause ]; then sleep 1; else DISPLAY="$XVFB_DISPLAY" xdotool key --delay 150 "$key"; fi
     done
 fi
 set +e
 wait "$app_pid"
 status=$?
 set -e
-kill "$xvfb_pid" 2>/dev/null || true
+kill "$XVFB_PID" 2>/dev/null || true
 assert_eq 0 "$status" "desktop: exit status (124: the dialog did not accept)"
 job=$(sed -n 's/^CUPS job \([0-9]*\) on annex at .*/\1/p' desktop.log | tail -n 1)
 got=$(wait_capture "$second_capture/annex" "${job:-0}")

@@ -8,6 +8,7 @@
 set -euo pipefail
 source "$PELLMARK_SOURCE_DIR/tests/e2e/lib/common.sh"
 source "$PELLMARK_SOURCE_DIR/tests/lib/cupsd.sh"
+source "$PELLMARK_SOURCE_DIR/tests/lib/xvfb.sh"
 e2e_tmpdir
 cd "$E2E_TMP"
 for tool in Xvfb xdotool import; do
@@ -32,7 +33,6 @@ EOF
 export PELLMARK_PROFILE="$E2E_TMP/profile.ini"
 
 APP_PID=""
-XVFB_PID=""
 stop_all() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
@@ -69,18 +69,9 @@ assert_contains "$(cat tty.out)" "-printer_id" "terminal stdin: the help list on
 assert_not_contains "$(cat tty.log 2>/dev/null)" "cannot open the display" \
     "terminal stdin: no display connection is tried"
 
-# The private X server; the server picks a free display itself. -noreset: by default it
-# resets when its last client leaves, and a program connecting during the reset cannot open
-# the display (a run that ended just before the next one starts is such a last client).
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>xvfb.display >xvfb.log 2>&1 </dev/null &
-XVFB_PID=$!
-for _ in $(seq 1 100); do
-    [ -n "$(tr -dc '0-9' <xvfb.display)" ] && break
-    sleep 0.2
-done
-number=$(tr -dc '0-9' <xvfb.display)
-[ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(tail -n 3 xvfb.log)" >&2; exit 1; }
-export DISPLAY=":$number"
+# The private X server.
+xvfb_start || { echo "FAIL: no private X server (Xvfb)" >&2; exit 1; }
+export DISPLAY=$XVFB_DISPLAY
 
 # The desktop face comes from a module opened at the first dialog. A copy of the program
 # with no module beside it, or a broken one, keeps the terminal face (the help list on

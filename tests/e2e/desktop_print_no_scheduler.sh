@@ -5,6 +5,7 @@
 # xdotool.
 set -euo pipefail
 source "$PELLMARK_SOURCE_DIR/tests/e2e/lib/common.sh"
+source "$PELLMARK_SOURCE_DIR/tests/lib/xvfb.sh"
 e2e_tmpdir
 cd "$E2E_TMP"
 for tool in Xvfb xdotool; do
@@ -23,22 +24,14 @@ printf '[devices]\nDrafts=pdf,%s/out\n' "$E2E_TMP" >profile.ini
 export PELLMARK_PROFILE="$E2E_TMP/profile.ini"
 
 APP_PID=""
-XVFB_PID=""
 stop_all() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
     rm -rf "$E2E_TMP"
 }
 trap stop_all EXIT
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>xvfb.display >xvfb.log 2>&1 </dev/null &
-XVFB_PID=$!
-for _ in $(seq 1 100); do
-    [ -n "$(tr -dc '0-9' <xvfb.display)" ] && break
-    sleep 0.2
-done
-number=$(tr -dc '0-9' <xvfb.display)
-[ -n "$number" ] || { echo "FAIL: Xvfb did not start: $(tail -n 3 xvfb.log)" >&2; exit 1; }
-export DISPLAY=":$number"
+xvfb_start || { echo "FAIL: no private X server (Xvfb)" >&2; exit 1; }
+export DISPLAY=$XVFB_DISPLAY
 
 # run_dialog NAME KEYS...: prints NAME.txt with -interactive, presses KEYS in the dialog
 # once it shows, and waits for the run to end (at most 120 s).
