@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "diag/system_text.h"
 #include "diag/disk_files.h"
 #include "diag/file_names.h"
 #include "diag/message_boxes.h"
@@ -277,15 +278,9 @@ void ShowProgress(PrintJob *job) {
 // "<call> failed: <text>", so the log tells why the spooler (or print server) refused.
 // `error` is the thread's last error, read right after the call.
 void LogSpoolReason(const char *call, DWORD error) {
-    char *text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                             nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                             (LPSTR)&text, 0, nullptr);
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\r' || text[n - 1] == '\n'))
-        text[--n] = 0;
-    DebugPrintf("%s failed: error %lu: %s\n", call, (unsigned long)error, n ? text : "no text");
-    if (text) LocalFree(text);
+    char text[512];  // a longer text is cut
+    bool known = SystemErrorText(error, text, sizeof text);
+    DebugPrintf("%s failed: error %lu: %s\n", call, (unsigned long)error, known ? text : "no text");
 }
 
 // Takes a printing call's result. A result of 0 or less is a failure whatever the call

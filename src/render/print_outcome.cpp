@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "diag/debug_log.h"
+#include "diag/system_text.h"
 #include "job/lp_habits.h"
 #include "printer/paper_tables.h"
 #include "job/report_outcome.h"
@@ -16,22 +17,6 @@ const int CAUSE_SIZE = 512;   // with its terminator; a longer cause is cut
 const int NAME_SIZE = 1024;   // a report's name as shown; a longer one is cut
 const int PLACE_SIZE = 4400;  // a document's place as shown
 const int PROFILE_VALUE_SIZE = 16;
-
-// The system's text for `error` without its line end, or "error N" when it has none.
-void SystemText(DWORD error, char *out, size_t size) {
-    char *text = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                             nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                             (LPSTR)&text, 0, nullptr);
-    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\r' || text[n - 1] == '\n'))
-        text[--n] = 0;
-    if (n)
-        snprintf(out, size, "%s", text);
-    else
-        snprintf(out, size, "error %lu", (unsigned long)error);
-    if (text) LocalFree(text);
-}
 
 // True when `name` is a printer's name: a missing report that is one was most likely meant
 // as the printer. Names with a folder or an extension are reports.
@@ -86,7 +71,7 @@ void SayOpenFailed(const PrintJob *job, DWORD error) {
     char cause[CAUSE_SIZE];
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
         char text[CAUSE_SIZE - 32];
-        SystemText(error, text, sizeof text);
+        SystemErrorText(error, text, sizeof text);
         snprintf(cause, sizeof cause, "not printed: %s", text);
         NotPrinted(job, cause);
         return;

@@ -2,30 +2,19 @@
 #include "render/report_hold.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "diag/debug_log.h"
 #include "diag/file_names.h"
+#include "diag/system_text.h"
 
-namespace {
-
-// The system's text for `error` without its line end, into `text`; "error N" without one.
-void SystemText(DWORD error, char *text, int size) {
-    char *message = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
-                             nullptr, error, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                             (LPSTR)&message, 0, nullptr);
-    while (n > 0 && (message[n - 1] == ' ' || message[n - 1] == '\r' || message[n - 1] == '\n' ||
-                     message[n - 1] == '.'))
-        message[--n] = 0;
-    if (n > 0)
-        snprintf(text, size, "%s", message);
-    else
-        snprintf(text, size, "error %lu", (unsigned long)error);
-    if (message) LocalFree(message);
+// The system's text for `error` as a cause that ends the sentence it stands in: without the
+// text's own full stop.
+static void SystemCause(DWORD error, char *cause, int size) {
+    SystemErrorText(error, cause, (size_t)size);
+    size_t length = strlen(cause);
+    if (length > 0 && cause[length - 1] == '.') cause[length - 1] = 0;
 }
-
-}  // namespace
 
 void NoteKeepCause(PrintJob *job, const char *cause) {
     snprintf(job->keep_cause, sizeof job->keep_cause, "%s", cause);
@@ -76,7 +65,7 @@ bool DeleteHeldReport(PrintJob *job, char *cause, int size) {
                  "its name no longer names the file that was printed (it was "
                  "moved or replaced meanwhile)");
     else
-        SystemText(error, cause, size);
+        SystemCause(error, cause, size);
     return false;
 }
 
